@@ -1,0 +1,16 @@
+// pascals-scan: lists a source file line by line with the names of the symbols found on each.
+#include "driver/main_routine.h"
+#include "driver/run_end.h"
+#include "io/platform.h"
+
+int main() {
+  pascals::platform::ignore_broken_pipe();
+  // Both records live for the whole run; the process ends without releasing them.
+  static pascals::TextStreams io;
+  static pascals::ScanState state;
+  try {
+    pascals::run_main_routine(io, state);
+  } catch (const pascals::RunEnded& end) {
+    pascals::platform::end_process(end.exit_status);
+  }
+}

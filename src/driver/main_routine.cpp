@@ -1,0 +1,42 @@
+#include "driver/main_routine.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "driver/run_end.h"
+#include "io/console_input.h"
+#include "io/console_output.h"
+#include "io/source_text.h"
+#include "scanner/scanner.h"
+#include "scanner/vocabulary.h"
+
+namespace pascals {
+
+void run_main_routine(TextStreams& io, ScanState& state) {
+  write_line_end(io);
+  end_checked_statement(io);
+  write_text(io, "Pascal-S compiler/interpreter");
+  write_line_end(io);
+  end_checked_statement(io);
+  write_text(io, "Enter name of file to be compiled: ");
+  end_checked_statement(io);
+
+  SourceName source_name{};
+  read_source_name(io, source_name);
+  discard_console_line(io);
+  check_io(io);
+
+  const auto name_end = std::find(source_name.begin(), source_name.end(), '\0');
+  open_source(io, std::string_view(source_name.data(),
+                                   static_cast<std::size_t>(name_end - source_name.begin())));
+  check_io(io);
+
+  scan_source(io, state);
+}
+
+void scan_source(TextStreams& io, ScanState& state) {
+  init_vocabulary(state);
+  for (;;) scan_symbol(state, io);
+}
+
+}  // namespace pascals

@@ -1,0 +1,32 @@
+#include <algorithm>
+#include <cassert>
+
+#include "io/system_error.h"
+#include "io/text_streams.h"
+
+namespace pascals {
+
+bool fill_if_used_up(InputBuffer& in, std::uint16_t& io_error) {
+  if (in.read_position < in.fill_count) return true;
+  in.read_position = 0;
+  in.fill_count = 0;
+  const long count = platform::read_some(in.system_handle, in.buffer.data(), in.buffer.size());
+  if (count < 0) {
+    io_error = map_system_error(static_cast<int>(-count));
+    return false;
+  }
+  in.fill_count = static_cast<std::int32_t>(count);
+  return count > 0;
+}
+
+void move_unread(InputBuffer& from, InputBuffer& to) {
+  assert(to.read_position == to.fill_count);
+  const auto first = from.buffer.begin() + from.read_position;
+  const auto last = from.buffer.begin() + from.fill_count;
+  std::copy(first, last, to.buffer.begin());
+  to.read_position = 0;
+  to.fill_count = from.fill_count - from.read_position;
+  from.read_position = from.fill_count;
+}
+
+}  // namespace pascals

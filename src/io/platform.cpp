@@ -1,0 +1,74 @@
+#include "io/platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace pascals::platform {
+
+long read_some(int handle, void* data, std::size_t size) {
+  for (;;) {
+    const ssize_t count = ::read(handle, data, size);
+    if (count >= 0) return static_cast<long>(count);
+    if (errno != EINTR) return -errno;
+  }
+}
+
+int write_all(int handle, const void* data, std::size_t size) {
+  const auto* next = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t count = ::write(handle, next, size);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (count == 0) return EIO;  // a device that takes nothing would loop forever
+    next += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return 0;
+}
+
+int open_for_reading(const char* name) {
+  for (;;) {
+    const int handle = ::open(name, O_RDONLY);
+    if (handle >= 0) return handle;
+    if (errno != EINTR) return -errno;
+  }
+}
+
+void close_handle(int handle) {
+  ::close(handle);
+}
+
+namespace {
+bool has_file_type(int handle, mode_t type) {
+  struct stat status {};
+  return ::fstat(handle, &status) == 0 && (status.st_mode & S_IFMT) == type;
+}
+}  // namespace
+
+bool is_directory(int handle) {
+  return has_file_type(handle, S_IFDIR);
+}
+bool is_character_device(int handle) {
+  return has_file_type(handle, S_IFCHR);
+}
+
+bool path_exists(const char* name) {
+  struct stat status {};
+  return ::stat(name, &status) == 0;
+}
+
+void ignore_broken_pipe() {
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+void end_process(int status) {
+  ::_exit(status);
+}
+
+}  // namespace pascals::platform

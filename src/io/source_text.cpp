@@ -1,0 +1,80 @@
+#include "io/source_text.h"
+
+#include <algorithm>
+
+#include "io/system_error.h"
+
+namespace pascals {
+
+namespace {
+
+constexpr std::uint8_t carriage_return = 13;
+constexpr std::uint8_t line_feed = 10;
+
+// The next byte without consuming it, or -1 at the end of the data or after a failure.
+int peek(TextStreams& io) {
+  if (io.io_error != 0 || !fill_if_used_up(io.source.stream, io.io_error)) return -1;
+  return io.source.stream.buffer[static_cast<std::size_t>(io.source.stream.read_position)];
+}
+
+}  // namespace
+
+void attach_source(SourceText& source, int handle) {
+  source.stream.system_handle = handle;
+  source.stream.read_position = 0;
+  source.stream.fill_count = 0;
+  source.open_state = OpenState::open_for_reading;
+  source.is_standard_input = handle == platform::standard_input;
+}
+
+void open_source(TextStreams& io, std::string_view name) {
+  if (io.io_error != 0) return;
+  SourceText& source = io.source;
+  name = name.substr(0, std::min(name.find('\0'), std::size_t{max_source_name}));
+  auto stored_end = std::copy(name.begin(), name.end(), source.name.begin());
+  std::fill(stored_end, source.name.end(), '\0');
+  std::replace(source.name.begin(), stored_end, '\\', '/');
+
+  if (name.empty()) {
+    attach_source(source, platform::standard_input);
+    move_unread(io.console_input, source.stream);
+    return;
+  }
+  const int handle = platform::open_for_reading(source.name.data());
+  if (handle < 0) {
+    io.io_error = map_open_error(-handle, source.name.data());
+    return;
+  }
+  if (platform::is_directory(handle)) {
+    platform::close_handle(handle);
+    io.io_error = access_refused;
+    return;
+  }
+  attach_source(source, handle);
+}
+
+bool at_end(TextStreams& io) {
+  const int next = peek(io);
+  return next < 0 || next == end_of_data;
+}
+
+bool at_line_end(TextStreams& io) {
+  const int next = peek(io);
+  return next < 0 || next == carriage_return || next == line_feed;
+}
+
+std::uint8_t read_char(TextStreams& io) {
+  if (io.io_error != 0) return 0;
+  const int next = peek(io);
+  if (next < 0) return end_of_data;
+  ++io.source.stream.read_position;
+  return static_cast<std::uint8_t>(next);
+}
+
+bool read_char_if(TextStreams& io, std::uint8_t expected) {
+  if (peek(io) != expected) return false;
+  ++io.source.stream.read_position;
+  return true;
+}
+
+}  // namespace pascals

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace pascals {
+
+// The error number kept in io_error for a failed read or open, from the host's errno.
+std::uint16_t map_system_error(int error_code);
+
+// As map_system_error, but a missing file whose directory is missing too gives 3, not 2.
+std::uint16_t map_open_error(int error_code, const char* name);
+
+// A write to standard output that fails or takes fewer bytes than were handed over.
+inline constexpr std::uint16_t write_failed = 101;
+
+// A directory named as the source is refused as access is.
+inline constexpr std::uint16_t access_refused = 5;
+
+}  // namespace pascals

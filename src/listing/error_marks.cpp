@@ -1,0 +1,29 @@
+#include <cassert>
+
+#include "driver/run_end.h"
+#include "io/console_output.h"
+#include "listing/listing.h"
+
+namespace pascals {
+
+namespace {
+constexpr std::int32_t caret_and_number = 3;
+}
+
+void mark_error(ScanState& state, TextStreams& io, int number) {
+  assert(number >= 0 && number <= 255);
+  if (state.error_column == 0) {  // the first mark under this line
+    write_text(io, " ****");
+    end_checked_statement(io);
+  }
+  if (state.column <= state.error_column) return;  // too close to the previous mark
+  // The blanks are counted from error_column, not from what the output line holds.
+  write_char(io, ' ', state.column - state.error_column);
+  write_char(io, '^');
+  write_integer(io, number, 2);
+  end_checked_statement(io);
+  state.error_column = state.column + caret_and_number;
+  state.reported_errors.set(static_cast<std::size_t>(number));
+}
+
+}  // namespace pascals

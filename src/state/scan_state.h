@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <vector>
+
+#include "state/symbol.h"
+
+namespace pascals {
+
+inline constexpr int max_string_length = 79;
+
+// The one record of scanner state. Fields marked * get their starting values from
+// init_vocabulary; the others hold theirs from construction.
+struct ScanState {
+  // Line reader.
+  std::uint8_t current_char = ' ';  // * the character most recently delivered by next_char
+  // The current line as stored, line end included; position p is element p - 1. It starts with
+  // room for 80 positions and grows for longer lines, which are stored whole.
+  std::vector<std::uint8_t> line_buffer = std::vector<std::uint8_t>(80);
+  std::int32_t line_length = 0;  // * positions of line_buffer in use
+  std::int32_t column = 0;       // * position of current_char; column == line_length: used up
+  std::int32_t line_number = 0;  // * number written in front of the next listed line
+
+  // Error marks.
+  std::int32_t error_column = 0;       // * 0, or the last mark's column plus 3
+  std::bitset<256> reported_errors{};  // * error numbers marked so far
+
+  // The symbol last scanned and its attributes.
+  Symbol symbol = Symbol::intcon;
+  Word10 word{};  // ten NULs until the first word
+  // The value of an integer or character literal, the integer part of a real literal, or the
+  // length of a string literal.
+  std::int32_t int_value = 0;
+  double real_value = 0.0;
+  std::array<char, max_string_length> string_text{};  // position p is element p - 1
+};
+
+}  // namespace pascals
