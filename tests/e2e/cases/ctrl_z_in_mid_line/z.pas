@@ -1,0 +1,1 @@
+begin end

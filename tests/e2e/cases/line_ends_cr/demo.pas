@@ -1,0 +1,1 @@
+program demo;begin	x := 1end.

@@ -1,0 +1,3 @@
+program demo;
+begin	x := 1
+end.

@@ -1,0 +1,7 @@
+	begin
+		x
+a	b
+ab	c
+abcdefgh	i
+abcdefghi	j
+ 	 	;

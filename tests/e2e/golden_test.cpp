@@ -1,0 +1,55 @@
+// Runs the program on every case under cases/: each folder holds `input` (what is typed at the
+// console), the source files it names, `expected` (every byte of standard output, or for a failed
+// run the bytes before the run-time error report) and, for a failed run, `status`.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/program_runner.h"
+
+namespace pascals::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(PASCALS_CASES_DIR)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Golden : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, OutputAndStatusMatch) {
+  const fs::path case_dir = fs::path(PASCALS_CASES_DIR) / GetParam();
+  TempDir work;
+  fs::copy(case_dir, work.path, fs::copy_options::recursive);
+  TempDir capture;
+  const RunResult result =
+      run_program(work.path, work.file("input"), capture.file("stdout"));
+  ASSERT_TRUE(result.exited);
+
+  const std::string expected = read_file((case_dir / "expected").string());
+  const fs::path status_file = case_dir / "status";
+  const int status = fs::exists(status_file) ? std::stoi(read_file(status_file.string())) : 0;
+  EXPECT_EQ(result.status, status);
+  if (status == 0) {
+    EXPECT_EQ(result.output, expected);
+  } else {
+    ASSERT_GE(result.output.size(), expected.size());
+    EXPECT_EQ(result.output.substr(0, expected.size()), expected);
+    EXPECT_TRUE(is_error_report(result.output.substr(expected.size()), status, 257))
+        << result.output.substr(expected.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
+                         [](const auto& test) { return test.param; });
+
+}  // namespace
+}  // namespace pascals::e2e

@@ -1,0 +1,74 @@
+#include "e2e/program_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace pascals::e2e {
+
+RunResult run_program(const std::string& directory, const std::string& input,
+                      const std::string& output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  char* argv[] = {const_cast<char*>(PASCALS_SCAN_BINARY), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, PASCALS_SCAN_BINARY, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " PASCALS_SCAN_BINARY);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  RunResult result;
+  result.exited = WIFEXITED(wait_status);
+  result.status = result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
+  if (output != "/dev/null" && output != "/dev/full") result.output = read_file(output);
+  return result;
+}
+
+RunResult run_with_input(const std::string& directory, std::string_view input_bytes) {
+  TempDir io;
+  io.write("stdin", input_bytes);
+  return run_program(directory, io.file("stdin"), io.file("stdout"));
+}
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/pascals-e2e-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void TempDir::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream(file(name), std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool is_error_report(const std::string& text, int number, int max_calls) {
+  const std::regex report("Runtime error " + std::to_string(number) +
+                          " at 0x([0-9A-F]{8})\r\n  0x\\1\r\n(  0x[0-9A-F]{8}\r\n){1," +
+                          std::to_string(max_calls) + "}\r\n");
+  return std::regex_match(text, report);
+}
+
+}  // namespace pascals::e2e

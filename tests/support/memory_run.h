@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "io/text_streams.h"
+#include "state/scan_state.h"
+
+namespace pascals::testing {
+
+// A run on an in-memory source: the source, the console input and standard output are
+// anonymous memory files, so the real reading and writing code runs unchanged.
+class MemoryRun {
+ public:
+  explicit MemoryRun(std::string_view source, std::string_view console_input = {});
+  ~MemoryRun();
+  MemoryRun(const MemoryRun&) = delete;
+  MemoryRun& operator=(const MemoryRun&) = delete;
+
+  // Scans one symbol; false when the run ended instead.
+  bool scan();
+  // Scans until the run ends and returns its exit status.
+  int scan_to_end();
+  // Delivers one character through the line reader; false when the run ended instead.
+  bool next();
+
+  // Everything written to standard output so far.
+  std::string output() const;
+  bool ended() const { return exit_status_ >= 0; }
+  int exit_status() const { return exit_status_; }
+
+  TextStreams io;
+  ScanState state;
+
+ private:
+  template <typename Step>
+  bool run_step(Step step);
+
+  int source_handle_;
+  int output_handle_;
+  int console_handle_;
+  int exit_status_ = -1;
+};
+
+// An anonymous memory file holding `bytes`, positioned at its start.
+int memory_file(std::string_view bytes);
+
+// Everything a memory file holds.
+std::string memory_file_contents(int handle);
+
+// The names the scanner wrote for a source, one string of "name name ..." per output line
+// that follows a listed line.
+std::string scanned_names(std::string_view source);
+
+}  // namespace pascals::testing

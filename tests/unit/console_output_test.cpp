@@ -1,0 +1,69 @@
+#include "io/console_output.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "support/memory_run.h"
+
+namespace pascals {
+namespace {
+
+class ConsoleOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { io.console_output.system_handle = testing::memory_file({}); }
+  void TearDown() override { close(io.console_output.system_handle); }
+  std::string written() { return testing::memory_file_contents(io.console_output.system_handle); }
+  TextStreams io;
+};
+
+TEST_F(ConsoleOutputTest, HelpersFormatTheirFields) {
+  write_integer(io, 0, 5);
+  write_integer(io, 123456, 5);
+  write_integer(io, -42, 5);
+  write_integer(io, INT_MIN);
+  write_char(io, 'x', 3);
+  write_char(io, 'y', 0);
+  write_char(io, 'z', 1);
+  write_symbol_name(io, SymbolName{'p', 'r', 'o', 'c', 'e', 'd', 'u', 'r', 's', 'y'});
+  write_symbol_name(io, SymbolName{'i', 'f', 's', 'y'});
+  write_line_end(io);
+  EXPECT_EQ(written(), "");  // nothing goes out before the statement ends
+  end_statement(io);
+  EXPECT_EQ(written(), "    0123456  -42-2147483648  xyzprocedursyifsy\r\n");
+}
+
+TEST_F(ConsoleOutputTest, StatementLongerThanTheBufferGoesOutWhole) {
+  write_char(io, '^', 1000);
+  end_statement(io);
+  const std::string out = written();
+  EXPECT_EQ(out.size(), 1000u);
+  EXPECT_EQ(out.back(), '^');
+  EXPECT_EQ(io.io_error, 0);
+}
+
+TEST_F(ConsoleOutputTest, NothingIsWrittenWhileAnErrorIsSet) {
+  io.io_error = 5;
+  write_text(io, "lost");
+  end_statement(io);
+  io.io_error = 0;
+  write_text(io, "kept");
+  end_statement(io);
+  EXPECT_EQ(written(), "kept");
+}
+
+TEST(ConsoleOutput, FailedWriteIsError101) {
+  TextStreams io;
+  io.console_output.system_handle = open("/dev/full", O_WRONLY);
+  ASSERT_GE(io.console_output.system_handle, 0);
+  write_text(io, "x");
+  end_statement(io);
+  EXPECT_EQ(io.io_error, 101);
+  close(io.console_output.system_handle);
+}
+
+}  // namespace
+}  // namespace pascals

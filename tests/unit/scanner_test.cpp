@@ -1,0 +1,130 @@
+#include "scanner/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/memory_run.h"
+
+namespace pascals {
+namespace {
+
+using testing::MemoryRun;
+using testing::scanned_names;
+
+struct NamesCase {
+  const char* source;
+  const char* names;  // the output lines after each listed line, joined by '|'
+};
+
+class ScannedNames : public ::testing::TestWithParam<NamesCase> {};
+
+TEST_P(ScannedNames, AreWrittenAfterTheListedLine) {
+  EXPECT_EQ(scanned_names(GetParam().source), GetParam().names) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ScannedNames,
+    ::testing::Values(NamesCase{"BEGIN Begin begin Beginning", "beginsy beginsy beginsy ident "},
+                      NamesCase{"program test;", "programsy ident semicolon "},
+                      NamesCase{"abcdefghijklmno;", "ident semicolon "},
+                      NamesCase{"procedure1 procedures procedure", "ident ident procedursy "},
+                      NamesCase{"a1b2 function FUNCTION", "ident functionsy functionsy "},
+                      NamesCase{"do downto to type then", "dosy downtosy tosy typesy thensy "},
+                      NamesCase{"and array div mod not of or", "andsy arraysy idiv imod notsy ofsy orsy "}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Operators, ScannedNames,
+    ::testing::Values(NamesCase{"x:=y", "ident becomes ident "},
+                      NamesCase{": =", "colon egl "},
+                      NamesCase{"<> # <= >= =< < >", "neg neg leg geg egl lss lss gtr "},
+                      NamesCase{"& + - * / , ; [ ] ( )",
+                                "andsy plus minus times rdiv comma semicolon lbrack rbrack lparent rparent "},
+                      NamesCase{"a..b", "ident colon ident "},
+                      NamesCase{"end.", "endsy period "},
+                      NamesCase{"(x)", "lparent ident rparent "},
+                      NamesCase{"<\r\n=", "lss |egl "},
+                      NamesCase{"1..5", "intcon colon intcon "},
+                      NamesCase{"1..=2", "intcon becomes intcon "}));
+
+INSTANTIATE_TEST_SUITE_P(
+    CommentsAndErrors, ScannedNames,
+    ::testing::Values(NamesCase{"(* note *) x", "ident "},
+                      NamesCase{"(*) x *) y", "ident "},
+                      NamesCase{"(**) z", "ident "},
+                      NamesCase{"(* a (* b *) c *)", "ident times rparent "},
+                      NamesCase{"(* one\r\ntwo\r\n*) x", "||ident "},
+                      NamesCase{"(* never closed\r\nx", "|"},
+                      NamesCase{"'never closed\r\nx", "|"},
+                      NamesCase{"$", " **** ^24"},
+                      NamesCase{"a!b", "ident  ****  ^24ident "},
+                      NamesCase{"\"%@\\^{}~", " **** ^24 ^24"},
+                      NamesCase{"?_`|\x7f\xc8\xff", " **** ^24 ^24"},
+                      NamesCase{"''", " ****   ^38charcon "},
+                      NamesCase{"x := '' '';", "ident becomes  ****        ^38charcon charcon semicolon "}));
+
+struct LiteralCase {
+  std::string source;
+  Symbol symbol;
+  std::int32_t int_value;
+  std::string string_text;  // the stored characters, for stringt
+};
+
+class QuotedLiteral : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(QuotedLiteral, SetsSymbolAndAttributes) {
+  const LiteralCase& c = GetParam();
+  MemoryRun run(c.source);
+  ASSERT_TRUE(run.scan());
+  EXPECT_EQ(run.state.symbol, c.symbol);
+  EXPECT_EQ(run.state.int_value, c.int_value);
+  if (c.symbol == Symbol::stringt) {
+    EXPECT_EQ(std::string(run.state.string_text.data(), static_cast<std::size_t>(c.int_value)),
+              c.string_text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Literals, QuotedLiteral,
+    ::testing::Values(LiteralCase{"'x'", Symbol::charcon, 120, ""},
+                      LiteralCase{"''''", Symbol::charcon, 39, ""},
+                      LiteralCase{"'\xe9'", Symbol::charcon, 233, ""},
+                      LiteralCase{"''", Symbol::charcon, 0, ""},
+                      LiteralCase{"'it''s'", Symbol::stringt, 4, "it's"},
+                      LiteralCase{"'a\r\nb'", Symbol::stringt, 3, "a\nb"},
+                      LiteralCase{"'" + std::string(100, 'q') + "'", Symbol::stringt, 79,
+                                  std::string(79, 'q')},
+                      LiteralCase{"'" + std::string(78, 'q') + "''''x'", Symbol::stringt, 79,
+                                  std::string(78, 'q') + "'"}));
+
+TEST(Scanner, WordKeepsTenFoldedCharactersAndConsumesTheRest) {
+  MemoryRun run("ABCdefghijKLMNO;");
+  ASSERT_TRUE(run.scan());
+  EXPECT_EQ(run.state.symbol, Symbol::ident);
+  EXPECT_EQ(std::string(run.state.word.begin(), run.state.word.end()), "abcdefghij");
+  EXPECT_EQ(run.state.current_char, ';');
+
+  MemoryRun keyword("Begin");
+  ASSERT_TRUE(keyword.scan());
+  EXPECT_EQ(std::string(keyword.state.word.begin(), keyword.state.word.end()), "begin     ");
+}
+
+TEST(Scanner, LeavesTheCharacterAfterTheSymbolCurrent) {
+  MemoryRun run("a<b");
+  ASSERT_TRUE(run.scan());
+  EXPECT_EQ(run.state.current_char, '<');
+  ASSERT_TRUE(run.scan());
+  EXPECT_EQ(run.state.symbol, Symbol::lss);
+  EXPECT_EQ(run.state.current_char, 'b');
+}
+
+TEST(Scanner, UnterminatedLiteralEndsTheRunNormally) {
+  MemoryRun run("x := 'abc");
+  EXPECT_EQ(run.scan_to_end(), 0);
+  const std::string output = run.output();
+  EXPECT_TRUE(output.ends_with("\r\n    0  x := 'abc\r\nident becomes \r\n Source completed\r\n"))
+      << output;
+}
+
+}  // namespace
+}  // namespace pascals
