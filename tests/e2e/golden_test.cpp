@@ -30,8 +30,7 @@ TEST_P(Golden, OutputAndStatusMatch) {
   TempDir work;
   fs::copy(case_dir, work.path, fs::copy_options::recursive);
   TempDir capture;
-  const RunResult result =
-      run_program(work.path, work.file("input"), capture.file("stdout"));
+  const RunResult result = run_program(work.path, work.file("input"), capture.file("stdout"));
   ASSERT_TRUE(result.exited);
 
   const std::string expected = read_file((case_dir / "expected").string());

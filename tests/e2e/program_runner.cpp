@@ -15,23 +15,38 @@ extern char** environ;
 
 namespace pascals::e2e {
 
-RunResult run_program(const std::string& directory, const std::string& input,
-                      const std::string& output) {
+int start_program(const std::string& directory, int input_handle, int output_handle) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, input_handle, 0);
+  posix_spawn_file_actions_adddup2(&actions, output_handle, 1);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   char* argv[] = {const_cast<char*>(PASCALS_SCAN_BINARY), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, PASCALS_SCAN_BINARY, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " PASCALS_SCAN_BINARY);
+  return pid;
+}
+
+RunResult wait_program(int pid) {
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   RunResult result;
   result.exited = WIFEXITED(wait_status);
   result.status = result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
+  return result;
+}
+
+RunResult run_program(const std::string& directory, const std::string& input,
+                      const std::string& output) {
+  const int input_handle = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  const int output_handle = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (input_handle < 0 || output_handle < 0) throw std::runtime_error("cannot open " + output);
+  const int pid = start_program(directory, input_handle, output_handle);
+  close(input_handle);
+  close(output_handle);
+  RunResult result = wait_program(pid);
   if (output != "/dev/null" && output != "/dev/full") result.output = read_file(output);
   return result;
 }

@@ -11,6 +11,13 @@ struct RunResult {
   std::string output;   // every byte of standard output
 };
 
+// Starts the built program in `directory` with the given standard input and output (the
+// caller keeps its own copies of the handles) and returns its process id.
+int start_program(const std::string& directory, int input_handle, int output_handle);
+
+// Waits for a started program to end.
+RunResult wait_program(int pid);
+
 // Runs the built program in `directory` with standard input read from the file `input` and
 // standard output written to the file `output`, and waits for it.
 RunResult run_program(const std::string& directory, const std::string& input,

@@ -15,7 +15,8 @@ namespace pascals::testing {
 int memory_file(std::string_view bytes) {
   const int handle = memfd_create("pascals-test", 0);
   if (handle < 0) throw std::runtime_error("memfd_create failed");
-  if (!bytes.empty() && write(handle, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+  if (!bytes.empty() &&
+      write(handle, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     throw std::runtime_error("writing a memory file failed");
   }
   lseek(handle, 0, SEEK_SET);
@@ -75,7 +76,9 @@ int MemoryRun::scan_to_end() {
   return exit_status_;
 }
 
-std::string MemoryRun::output() const { return memory_file_contents(output_handle_); }
+std::string MemoryRun::output() const {
+  return memory_file_contents(output_handle_);
+}
 
 std::string scanned_names(std::string_view source) {
   MemoryRun run(source);
@@ -96,8 +99,8 @@ std::string scanned_names(std::string_view source) {
     }
     // A listed line is its number right-justified in width 5, two blanks and the text; a line
     // of names never has a digit in its fifth position.
-    after_listed_line = line.size() >= 7 && line[4] >= '0' && line[4] <= '9' &&
-                        line.compare(5, 2, "  ") == 0;
+    after_listed_line =
+        line.size() >= 7 && line[4] >= '0' && line[4] <= '9' && line.compare(5, 2, "  ") == 0;
     start = end + 2;
   }
   return names;

@@ -34,7 +34,8 @@ TEST_P(SourceNameReading, TakesAtMostTwentyCharactersAndDiscardsTheLine) {
   }
   std::string left;
   while (fill_if_used_up(io.console_input, io.io_error)) {
-    left += static_cast<char>(io.console_input.buffer[static_cast<std::size_t>(io.console_input.read_position++)]);
+    left += static_cast<char>(
+        io.console_input.buffer[static_cast<std::size_t>(io.console_input.read_position++)]);
   }
   EXPECT_EQ(left, c.left);
   close(io.console_input.system_handle);
@@ -46,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"a.pas\nnext", "a.pas", "next"},
                       NameCase{"a.pas\rnext", "a.pas", "next"},
                       NameCase{"a.pas\n\rnext", "a.pas", "\rnext"},
-                      NameCase{"\r\nnext", "", "next"},
-                      NameCase{"", "", ""},
+                      NameCase{"\r\nnext", "", "next"}, NameCase{"", "", ""},
                       NameCase{" Mixed Case \r\n", " Mixed Case ", ""},
                       NameCase{"abcdefghijklmnopqrst\r\nx", "abcdefghijklmnopqrst", "x"},
                       NameCase{"abcdefghijklmnopqrstuvwxy\r\nx", "abcdefghijklmnopqrst", "x"},

@@ -28,7 +28,9 @@ struct ListingCase {
   std::string delivered;           // every character next_char hands out
 };
 
-void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const ListingCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class Listing : public ::testing::TestWithParam<ListingCase> {};
 
@@ -39,7 +41,8 @@ TEST_P(Listing, ListsEveryLineAndDeliversItsCharacters) {
   while (run.next()) delivered += static_cast<char>(run.state.current_char);
   EXPECT_EQ(run.exit_status(), 0);
   std::string expected;
-  for (std::size_t n = 0; n < c.lines.size(); ++n) expected += listed(static_cast<int>(n), c.lines[n]);
+  for (std::size_t n = 0; n < c.lines.size(); ++n)
+    expected += listed(static_cast<int>(n), c.lines[n]);
   EXPECT_EQ(run.output(), expected + closing);
   EXPECT_EQ(delivered, c.delivered);
 }
@@ -50,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, Listing,
     ::testing::Values(
         ListingCase{"empty", "", {}, ""},
-        ListingCase{"ctrl_z_first", "\x1a" "abc\r\n", {}, ""},
+        ListingCase{"ctrl_z_first",
+                    "\x1a"
+                    "abc\r\n",
+                    {},
+                    ""},
         ListingCase{"crlf", "ab\r\ncd\r\n", {"ab", "cd"}, "ab\ncd\n"},
         ListingCase{"lf_only", "ab\ncd\n", {"ab", "cd"}, "ab\ncd\n"},
         ListingCase{"cr_only", "ab\rcd\r", {"ab", "cd"}, "ab\ncd\n"},
@@ -58,19 +65,33 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"empty_lines", "\r\n\n\r", {"", "", ""}, "\n\n\n"},
         ListingCase{"lf_cr_is_two_lines", "a\n\rb", {"a", "", "b"}, "a\n\nb\x1a"},
         ListingCase{"no_last_line_end", "ab", {"ab"}, "ab\x1a"},
-        ListingCase{"ctrl_z_later_line", "a\r\n\x1a" "b\r\n", {"a"}, "a\n"},
+        ListingCase{"ctrl_z_later_line",
+                    "a\r\n\x1a"
+                    "b\r\n",
+                    {"a"},
+                    "a\n"},
         ListingCase{"ctrl_z_after_last", "a\r\n\x1a", {"a"}, "a\n"},
-        ListingCase{"ctrl_z_mid_line", "a\x1a" "b\r\n", {"ab"}, "ab\n"},
-        ListingCase{"controls_dropped", "a\x01\x0c\x1f" "b\r\n\x0c\r\n", {"ab", ""}, "ab\n\n"},
+        ListingCase{"ctrl_z_mid_line",
+                    "a\x1a"
+                    "b\r\n",
+                    {"ab"},
+                    "ab\n"},
+        ListingCase{"controls_dropped",
+                    "a\x01\x0c\x1f"
+                    "b\r\n\x0c\r\n",
+                    {"ab", ""},
+                    "ab\n\n"},
         ListingCase{"high_bytes_kept", "\x7f\x80\xff\r\n", {"\x7f\x80\xff"}, "\x7f\x80\xff\n"},
         ListingCase{"tab_at_start", "\tx\r\n", {" x"}, " x\n"},
         ListingCase{"two_tabs", "\t\tx\r\n", {"         x"}, "         x\n"},
         ListingCase{"tab_after_one", "a\tx\r\n", {"a        x"}, "a        x\n"},
         ListingCase{"tab_after_two", "ab\tc\r\n", {"ab       c"}, "ab       c\n"},
         ListingCase{"tab_after_eight", "abcdefgh\tx\r\n", {"abcdefgh x"}, "abcdefgh x\n"},
-        ListingCase{"tab_after_nine", "abcdefghi\tx\r\n", {"abcdefghi        x"},
-                    "abcdefghi        x\n"},
-        ListingCase{"long_line", std::string(200, 'x') + "\r\n", {std::string(200, 'x')},
+        ListingCase{
+            "tab_after_nine", "abcdefghi\tx\r\n", {"abcdefghi        x"}, "abcdefghi        x\n"},
+        ListingCase{"long_line",
+                    std::string(200, 'x') + "\r\n",
+                    {std::string(200, 'x')},
                     std::string(200, 'x') + "\n"},
         ListingCase{"crlf_across_blocks", a255 + "\r\nb", {a255, "b"}, a255 + "\nb\x1a"},
         ListingCase{"cr_at_block_end", a255 + "\rb", {a255, "b"}, a255 + "\nb\x1a"}));

@@ -23,7 +23,9 @@ struct NumberCase {
   bool error_21;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.source; }
+void PrintTo(const NumberCase& c, std::ostream* out) {
+  *out << c.source;
+}
 
 class NumberLiteral : public ::testing::TestWithParam<NumberCase> {};
 
@@ -78,20 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
 // as they would for the exact value.
 INSTANTIATE_TEST_SUITE_P(
     BeyondRange, NumberLiteral,
-    ::testing::Values(
-        NumberCase{"1e-309", Symbol::realcon, 1, 1e-309, false},
-        NumberCase{"1e-323", Symbol::realcon, 1, 1e-323, false},
-        NumberCase{"1e-325", Symbol::realcon, 1, 0.0, false},
-        NumberCase{"9.9e308", Symbol::realcon, 9, std::numeric_limits<double>::infinity(), false},
-        NumberCase{"1e99999999999999999999", Symbol::realcon, 1, 1.0, true},
-        NumberCase{"1e-99999999999999999999", Symbol::realcon, 1, 0.0, false},
-        NumberCase{"1." + std::string(400, '0') + "e400", Symbol::realcon, 1,
-                   std::numeric_limits<double>::infinity(), false},
-        NumberCase{"0." + std::string(400, '1'), Symbol::realcon, 0, 0.0, false}));
+    ::testing::Values(NumberCase{"1e-309", Symbol::realcon, 1, 1e-309, false},
+                      NumberCase{"1e-323", Symbol::realcon, 1, 1e-323, false},
+                      NumberCase{"1e-325", Symbol::realcon, 1, 0.0, false},
+                      NumberCase{"9.9e308", Symbol::realcon, 9,
+                                 std::numeric_limits<double>::infinity(), false},
+                      NumberCase{"1e99999999999999999999", Symbol::realcon, 1, 1.0, true},
+                      NumberCase{"1e-99999999999999999999", Symbol::realcon, 1, 0.0, false},
+                      NumberCase{"1." + std::string(400, '0') + "e400", Symbol::realcon, 1,
+                                 std::numeric_limits<double>::infinity(), false},
+                      NumberCase{"0." + std::string(400, '1'), Symbol::realcon, 0, 0.0, false}));
 
 TEST(NumberLiteral, LeavesTheNextSymbolToTheScanner) {
   MemoryRun run("1..9 2end 2E5");
-  const Symbol expected[] = {Symbol::intcon, Symbol::colon, Symbol::intcon, Symbol::realcon,
+  const Symbol expected[] = {Symbol::intcon, Symbol::colon,  Symbol::intcon, Symbol::realcon,
                              Symbol::ident,  Symbol::intcon, Symbol::ident};
   for (const Symbol symbol : expected) {
     ASSERT_TRUE(run.scan());

@@ -31,37 +31,30 @@ INSTANTIATE_TEST_SUITE_P(
                       NamesCase{"procedure1 procedures procedure", "ident ident procedursy "},
                       NamesCase{"a1b2 function FUNCTION", "ident functionsy functionsy "},
                       NamesCase{"do downto to type then", "dosy downtosy tosy typesy thensy "},
-                      NamesCase{"and array div mod not of or", "andsy arraysy idiv imod notsy ofsy orsy "}));
+                      NamesCase{"and array div mod not of or",
+                                "andsy arraysy idiv imod notsy ofsy orsy "}));
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, ScannedNames,
-    ::testing::Values(NamesCase{"x:=y", "ident becomes ident "},
-                      NamesCase{": =", "colon egl "},
-                      NamesCase{"<> # <= >= =< < >", "neg neg leg geg egl lss lss gtr "},
-                      NamesCase{"& + - * / , ; [ ] ( )",
-                                "andsy plus minus times rdiv comma semicolon lbrack rbrack lparent rparent "},
-                      NamesCase{"a..b", "ident colon ident "},
-                      NamesCase{"end.", "endsy period "},
-                      NamesCase{"(x)", "lparent ident rparent "},
-                      NamesCase{"<\r\n=", "lss |egl "},
-                      NamesCase{"1..5", "intcon colon intcon "},
-                      NamesCase{"1..=2", "intcon becomes intcon "}));
+    ::testing::Values(
+        NamesCase{"x:=y", "ident becomes ident "}, NamesCase{": =", "colon egl "},
+        NamesCase{"<> # <= >= =< < >", "neg neg leg geg egl lss lss gtr "},
+        NamesCase{"& + - * / , ; [ ] ( )",
+                  "andsy plus minus times rdiv comma semicolon lbrack rbrack lparent rparent "},
+        NamesCase{"a..b", "ident colon ident "}, NamesCase{"end.", "endsy period "},
+        NamesCase{"(x)", "lparent ident rparent "}, NamesCase{"<\r\n=", "lss |egl "},
+        NamesCase{"1..5", "intcon colon intcon "}, NamesCase{"1..=2", "intcon becomes intcon "}));
 
 INSTANTIATE_TEST_SUITE_P(
     CommentsAndErrors, ScannedNames,
-    ::testing::Values(NamesCase{"(* note *) x", "ident "},
-                      NamesCase{"(*) x *) y", "ident "},
-                      NamesCase{"(**) z", "ident "},
-                      NamesCase{"(* a (* b *) c *)", "ident times rparent "},
-                      NamesCase{"(* one\r\ntwo\r\n*) x", "||ident "},
-                      NamesCase{"(* never closed\r\nx", "|"},
-                      NamesCase{"'never closed\r\nx", "|"},
-                      NamesCase{"$", " **** ^24"},
-                      NamesCase{"a!b", "ident  ****  ^24ident "},
-                      NamesCase{"\"%@\\^{}~", " **** ^24 ^24"},
-                      NamesCase{"?_`|\x7f\xc8\xff", " **** ^24 ^24"},
-                      NamesCase{"''", " ****   ^38charcon "},
-                      NamesCase{"x := '' '';", "ident becomes  ****        ^38charcon charcon semicolon "}));
+    ::testing::Values(
+        NamesCase{"(* note *) x", "ident "}, NamesCase{"(*) x *) y", "ident "},
+        NamesCase{"(**) z", "ident "}, NamesCase{"(* a (* b *) c *)", "ident times rparent "},
+        NamesCase{"(* one\r\ntwo\r\n*) x", "||ident "}, NamesCase{"(* never closed\r\nx", "|"},
+        NamesCase{"'never closed\r\nx", "|"}, NamesCase{"$", " **** ^24"},
+        NamesCase{"a!b", "ident  ****  ^24ident "}, NamesCase{"\"%@\\^{}~", " **** ^24 ^24"},
+        NamesCase{"?_`|\x7f\xc8\xff", " **** ^24 ^24"}, NamesCase{"''", " ****   ^38charcon "},
+        NamesCase{"x := '' '';", "ident becomes  ****        ^38charcon charcon semicolon "}));
 
 struct LiteralCase {
   std::string source;
@@ -84,18 +77,18 @@ TEST_P(QuotedLiteral, SetsSymbolAndAttributes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Literals, QuotedLiteral,
-    ::testing::Values(LiteralCase{"'x'", Symbol::charcon, 120, ""},
-                      LiteralCase{"''''", Symbol::charcon, 39, ""},
-                      LiteralCase{"'\xe9'", Symbol::charcon, 233, ""},
-                      LiteralCase{"''", Symbol::charcon, 0, ""},
-                      LiteralCase{"'it''s'", Symbol::stringt, 4, "it's"},
-                      LiteralCase{"'a\r\nb'", Symbol::stringt, 3, "a\nb"},
-                      LiteralCase{"'" + std::string(100, 'q') + "'", Symbol::stringt, 79,
-                                  std::string(79, 'q')},
-                      LiteralCase{"'" + std::string(78, 'q') + "''''x'", Symbol::stringt, 79,
-                                  std::string(78, 'q') + "'"}));
+INSTANTIATE_TEST_SUITE_P(Literals, QuotedLiteral,
+                         ::testing::Values(LiteralCase{"'x'", Symbol::charcon, 120, ""},
+                                           LiteralCase{"''''", Symbol::charcon, 39, ""},
+                                           LiteralCase{"'\xe9'", Symbol::charcon, 233, ""},
+                                           LiteralCase{"''", Symbol::charcon, 0, ""},
+                                           LiteralCase{"'it''s'", Symbol::stringt, 4, "it's"},
+                                           LiteralCase{"'a\r\nb'", Symbol::stringt, 3, "a\nb"},
+                                           LiteralCase{"'" + std::string(100, 'q') + "'",
+                                                       Symbol::stringt, 79, std::string(79, 'q')},
+                                           LiteralCase{"'" + std::string(78, 'q') + "''''x'",
+                                                       Symbol::stringt, 79,
+                                                       std::string(78, 'q') + "'"}));
 
 TEST(Scanner, WordKeepsTenFoldedCharactersAndConsumesTheRest) {
   MemoryRun run("ABCdefghijKLMNO;");

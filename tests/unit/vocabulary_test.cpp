@@ -13,14 +13,14 @@ std::string printed(const SymbolName& name) {
 
 TEST(Vocabulary, EverySymbolPrintsItsNameInOrdinalOrder) {
   const char* expected[] = {
-      "intcon",  "realcon",    "charcon",    "stringt", "notsy",    "plus",      "minus",
-      "times",   "idiv",       "rdiv",       "imod",    "andsy",    "orsy",      "egl",
-      "neg",     "gtr",        "geg",        "lss",     "leg",      "lparent",   "rparent",
-      "lbrack",  "rbrack",     "comma",      "semicolon", "period", "colon",     "becomes",
-      "constsy", "typesy",     "varsy",      "functionsy", "procedursy", "arraysy", "recordsy",
-      "programsy", "ident",    "beginsy",    "ifsy",    "casesy",   "repeatsy",  "whilesy",
-      "forsy",   "endsy",      "elsesy",     "untilsy", "ofsy",     "dosy",      "tosy",
-      "downtosy", "thensy"};
+      "intcon",    "realcon", "charcon", "stringt",    "notsy",      "plus",     "minus",
+      "times",     "idiv",    "rdiv",    "imod",       "andsy",      "orsy",     "egl",
+      "neg",       "gtr",     "geg",     "lss",        "leg",        "lparent",  "rparent",
+      "lbrack",    "rbrack",  "comma",   "semicolon",  "period",     "colon",    "becomes",
+      "constsy",   "typesy",  "varsy",   "functionsy", "procedursy", "arraysy",  "recordsy",
+      "programsy", "ident",   "beginsy", "ifsy",       "casesy",     "repeatsy", "whilesy",
+      "forsy",     "endsy",   "elsesy",  "untilsy",    "ofsy",       "dosy",     "tosy",
+      "downtosy",  "thensy"};
   static_assert(std::size(expected) == symbol_count);
   for (int s = 0; s < symbol_count; ++s) {
     EXPECT_EQ(printed(symbol_name(static_cast<Symbol>(s))), expected[s]) << "ordinal " << s;
@@ -33,7 +33,9 @@ TEST(Vocabulary, EverySymbolPrintsItsNameInOrdinalOrder) {
 }
 
 TEST(Vocabulary, KeywordTableHoldsPaddedWordsAtTheirPositions) {
-  auto entry = [](int k) { return std::string(keyword_table[k - 1].begin(), keyword_table[k - 1].end()); };
+  auto entry = [](int k) {
+    return std::string(keyword_table[k - 1].begin(), keyword_table[k - 1].end());
+  };
   EXPECT_EQ(entry(1), "and       ");
   EXPECT_EQ(entry(8), "downto    ");
   EXPECT_EQ(entry(18), "procedure ");
@@ -45,14 +47,16 @@ TEST(Vocabulary, KeywordTableHoldsPaddedWordsAtTheirPositions) {
 
 TEST(Vocabulary, SpecialSymbolsHoldThirteenEntries) {
   const std::pair<char, Symbol> set[] = {
-      {'#', Symbol::neg},   {'&', Symbol::andsy}, {'(', Symbol::lparent}, {')', Symbol::rparent},
-      {'*', Symbol::times}, {'+', Symbol::plus},  {',', Symbol::comma},   {'-', Symbol::minus},
-      {'/', Symbol::rdiv},  {';', Symbol::semicolon}, {'=', Symbol::egl}, {'[', Symbol::lbrack},
+      {'#', Symbol::neg},       {'&', Symbol::andsy}, {'(', Symbol::lparent},
+      {')', Symbol::rparent},   {'*', Symbol::times}, {'+', Symbol::plus},
+      {',', Symbol::comma},     {'-', Symbol::minus}, {'/', Symbol::rdiv},
+      {';', Symbol::semicolon}, {'=', Symbol::egl},   {'[', Symbol::lbrack},
       {']', Symbol::rbrack}};
   int others = 0;
   for (int code = 0; code < 256; ++code) {
-    const auto it = std::find_if(std::begin(set), std::end(set),
-                                 [code](const auto& e) { return static_cast<unsigned char>(e.first) == code; });
+    const auto it = std::find_if(std::begin(set), std::end(set), [code](const auto& e) {
+      return static_cast<unsigned char>(e.first) == code;
+    });
     if (it != std::end(set)) {
       EXPECT_EQ(special_symbols[static_cast<std::size_t>(code)], it->second) << code;
     } else {
