@@ -4,6 +4,7 @@
 
 #include "io/console_output.h"
 #include "io/text_streams.h"
+#include "state/hot_path.h"
 
 // The two ways a run ends: finish_run after the last source line, and fail_run after a failed
 // console or file statement. Both throw RunEnded, so that the scanner's work in progress is
@@ -23,8 +24,8 @@ std::uint32_t statement_place(const char* file, std::uint32_t line);
 
 // Follows every statement that reads, writes or opens: a failed one ends the run. The place
 // reported is the caller's.
-inline void check_io(TextStreams& io, const char* file = __builtin_FILE(),
-                     std::uint32_t line = __builtin_LINE()) {
+PASCALS_HOT_PATH void check_io(TextStreams& io, const char* file = __builtin_FILE(),
+                               std::uint32_t line = __builtin_LINE()) {
   if (io.io_error != 0) [[unlikely]] {
     const std::uint16_t number = io.io_error;
     io.io_error = 0;
@@ -33,8 +34,8 @@ inline void check_io(TextStreams& io, const char* file = __builtin_FILE(),
 }
 
 // Ends an output statement: hands it to the system and checks it.
-inline void end_checked_statement(TextStreams& io, const char* file = __builtin_FILE(),
-                                  std::uint32_t line = __builtin_LINE()) {
+PASCALS_HOT_PATH void end_checked_statement(TextStreams& io, const char* file = __builtin_FILE(),
+                                            std::uint32_t line = __builtin_LINE()) {
   end_statement(io);
   check_io(io, file, line);
 }

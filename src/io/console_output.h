@@ -1,30 +1,88 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "io/text_streams.h"
+#include "state/hot_path.h"
 #include "state/symbol.h"
 
 // The console output helpers. Each adds to the statement being collected; end_statement hands it
 // to the system, and a statement longer than the buffer goes out one full buffer at a time.
 // A failed hand-over sets io_error to 101; while io_error is set they all do nothing.
+// The common cases (a few bytes that fit the buffer) are inline: they run for every character.
 namespace pascals {
 
-void write_text(TextStreams& io, std::string_view text);
+namespace output_detail {
+void note_write_failed(TextStreams& io);
+
+// Hands the collected bytes to the system.
+PASCALS_HOT_PATH void hand_over(TextStreams& io) {
+  ConsoleOutput& out = io.console_output;
+  const auto size = static_cast<std::size_t>(out.fill_count);
+  out.fill_count = 0;
+  if (platform::write_all(out.system_handle, out.buffer.data(), size) != 0) [[unlikely]] {
+    note_write_failed(io);
+  }
+}
+
+// Adds bytes one buffer at a time, handing each full buffer over.
+void put_spilling(TextStreams& io, std::string_view bytes);
+void put_blanks(TextStreams& io, std::int64_t count);
+
+PASCALS_HOT_PATH bool fits(const ConsoleOutput& out, std::size_t size) {
+  return size <= static_cast<std::size_t>(stream_buffer_size - out.fill_count);
+}
+
+PASCALS_HOT_PATH void put(TextStreams& io, std::string_view bytes) {
+  ConsoleOutput& out = io.console_output;
+  if (fits(out, bytes.size())) [[likely]] {
+    std::memcpy(out.buffer.data() + out.fill_count, bytes.data(), bytes.size());
+    out.fill_count += static_cast<std::int32_t>(bytes.size());
+  } else {
+    put_spilling(io, bytes);
+  }
+}
+}  // namespace output_detail
+
+PASCALS_HOT_PATH void write_text(TextStreams& io, std::string_view text) {
+  if (io.io_error == 0) output_detail::put(io, text);
+}
 
 // `character` right-justified in a field of `width`: width - 1 blanks first when width > 1.
-void write_char(TextStreams& io, std::uint8_t character, std::int32_t width = 0);
+PASCALS_HOT_PATH void write_char(TextStreams& io, std::uint8_t character, std::int32_t width = 0) {
+  if (io.io_error != 0) return;
+  if (width > 1) output_detail::put_blanks(io, static_cast<std::int64_t>(width) - 1);
+  const char byte = static_cast<char>(character);
+  write_text(io, std::string_view(&byte, 1));
+}
 
 // Decimal, right-justified in a field of `width`, never cut.
 void write_integer(TextStreams& io, std::int32_t value, std::int32_t width = 0);
 
 // The name up to its first NUL, or all ten characters when it has none.
-void write_symbol_name(TextStreams& io, const SymbolName& name);
+PASCALS_HOT_PATH void write_symbol_name(TextStreams& io, const SymbolName& name) {
+  if (io.io_error != 0) return;
+  std::size_t length = 0;
+  while (length < name.size() && name[length] != '\0') ++length;
+  ConsoleOutput& out = io.console_output;
+  if (output_detail::fits(out, name.size())) [[likely]] {
+    // All ten bytes at once; only the name's own count as written.
+    std::memcpy(out.buffer.data() + out.fill_count, name.data(), name.size());
+    out.fill_count += static_cast<std::int32_t>(length);
+  } else {
+    output_detail::put_spilling(io, std::string_view(name.data(), length));
+  }
+}
 
 // CR LF.
-void write_line_end(TextStreams& io);
+PASCALS_HOT_PATH void write_line_end(TextStreams& io) {
+  write_text(io, "\r\n");
+}
 
-void end_statement(TextStreams& io);
+PASCALS_HOT_PATH void end_statement(TextStreams& io) {
+  if (io.io_error == 0 && io.console_output.fill_count > 0) output_detail::hand_over(io);
+}
 
 }  // namespace pascals

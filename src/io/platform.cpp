@@ -17,19 +17,20 @@ long read_some(int handle, void* data, std::size_t size) {
   }
 }
 
-int write_all(int handle, const void* data, std::size_t size) {
+int write_rest(int handle, const void* data, std::size_t size, long written) {
   const auto* next = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t count = ::write(handle, next, size);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+  for (;;) {
+    if (written < 0) {
+      if (errno != EINTR) return errno;
+    } else if (written == 0) {
+      return EIO;  // a device that takes nothing would loop forever
+    } else {
+      next += written;
+      size -= static_cast<std::size_t>(written);
+      if (size == 0) return 0;
     }
-    if (count == 0) return EIO;  // a device that takes nothing would loop forever
-    next += count;
-    size -= static_cast<std::size_t>(count);
+    written = ::write(handle, next, size);
   }
-  return 0;
 }
 
 int open_for_reading(const char* name) {

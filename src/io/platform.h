@@ -1,6 +1,10 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
+
+#include "state/hot_path.h"
 
 // The thin layer over the host's system calls. Every result is plain: a count or a handle, or a
 // negative errno. Interrupted calls are retried here, so callers never see EINTR.
@@ -13,8 +17,17 @@ inline constexpr int standard_output = 1;
 // -errno.
 long read_some(int handle, void* data, std::size_t size);
 
+// Continues a write that took `written` of `size` bytes (or failed, with -1).
+int write_rest(int handle, const void* data, std::size_t size, long written);
+
 // Hands over all `size` bytes, continuing short writes: 0, or the errno of the failed write.
-int write_all(int handle, const void* data, std::size_t size);
+// One write request when it takes everything, as it does for every statement of the listing.
+PASCALS_HOT_PATH int write_all(int handle, const void* data, std::size_t size) {
+  const long written = ::write(handle, data, size);
+  if (written == static_cast<long>(size)) [[likely]]
+    return 0;
+  return write_rest(handle, data, size, written);
+}
 
 // Opens an existing file for reading only: the handle, or -errno.
 int open_for_reading(const char* name);

@@ -6,18 +6,14 @@
 
 namespace pascals {
 
-namespace {
+namespace source_detail {
 
-constexpr std::uint8_t carriage_return = 13;
-constexpr std::uint8_t line_feed = 10;
-
-// The next byte without consuming it, or -1 at the end of the data or after a failure.
-int peek(TextStreams& io) {
+int refill_and_peek(TextStreams& io) {
   if (io.io_error != 0 || !fill_if_used_up(io.source.stream, io.io_error)) return -1;
   return io.source.stream.buffer[static_cast<std::size_t>(io.source.stream.read_position)];
 }
 
-}  // namespace
+}  // namespace source_detail
 
 void attach_source(SourceText& source, int handle) {
   source.stream.system_handle = handle;
@@ -51,30 +47,6 @@ void open_source(TextStreams& io, std::string_view name) {
     return;
   }
   attach_source(source, handle);
-}
-
-bool at_end(TextStreams& io) {
-  const int next = peek(io);
-  return next < 0 || next == end_of_data;
-}
-
-bool at_line_end(TextStreams& io) {
-  const int next = peek(io);
-  return next < 0 || next == carriage_return || next == line_feed;
-}
-
-std::uint8_t read_char(TextStreams& io) {
-  if (io.io_error != 0) return 0;
-  const int next = peek(io);
-  if (next < 0) return end_of_data;
-  ++io.source.stream.read_position;
-  return static_cast<std::uint8_t>(next);
-}
-
-bool read_char_if(TextStreams& io, std::uint8_t expected) {
-  if (peek(io) != expected) return false;
-  ++io.source.stream.read_position;
-  return true;
 }
 
 }  // namespace pascals

@@ -4,9 +4,11 @@
 #include <string_view>
 
 #include "io/text_streams.h"
+#include "state/hot_path.h"
 
 // The source as a stream of 8-bit characters. Nothing is translated: CR and LF arrive as they
-// are, and the end of the data reads as Ctrl-Z (26).
+// are, and the end of the data reads as Ctrl-Z (26). The tests and reads are inline: they run for
+// every character, and only an empty buffer calls out.
 namespace pascals {
 
 inline constexpr std::uint8_t end_of_data = 26;
@@ -19,16 +21,45 @@ void open_source(TextStreams& io, std::string_view name);
 // Makes an already open handle the source, as open_source does after a successful open.
 void attach_source(SourceText& source, int handle);
 
+namespace source_detail {
+// The next byte after refilling a used-up buffer, or -1 at the end or after a failure.
+int refill_and_peek(TextStreams& io);
+
+PASCALS_HOT_PATH int peek(TextStreams& io) {
+  const InputBuffer& in = io.source.stream;
+  if (io.io_error == 0 && in.read_position < in.fill_count) [[likely]] {
+    return in.buffer[static_cast<std::size_t>(in.read_position)];
+  }
+  return refill_and_peek(io);
+}
+}  // namespace source_detail
+
 // True at the end of the data, in front of a Ctrl-Z, and after a failed read.
-bool at_end(TextStreams& io);
+PASCALS_HOT_PATH bool at_end(TextStreams& io) {
+  const int next = source_detail::peek(io);
+  return next < 0 || next == end_of_data;
+}
 
 // True in front of a CR or LF, at the end of the data, and after a failed read.
-bool at_line_end(TextStreams& io);
+PASCALS_HOT_PATH bool at_line_end(TextStreams& io) {
+  const int next = source_detail::peek(io);
+  return next < 0 || next == '\r' || next == '\n';
+}
 
 // The next byte, consumed; 26 at the end of the data (nothing consumed); NUL after a failure.
-std::uint8_t read_char(TextStreams& io);
+PASCALS_HOT_PATH std::uint8_t read_char(TextStreams& io) {
+  if (io.io_error != 0) return 0;
+  const int next = source_detail::peek(io);
+  if (next < 0) return end_of_data;
+  ++io.source.stream.read_position;
+  return static_cast<std::uint8_t>(next);
+}
 
 // Consumes the next byte if it is `expected`.
-bool read_char_if(TextStreams& io, std::uint8_t expected);
+PASCALS_HOT_PATH bool read_char_if(TextStreams& io, std::uint8_t expected) {
+  if (source_detail::peek(io) != expected) return false;
+  ++io.source.stream.read_position;
+  return true;
+}
 
 }  // namespace pascals

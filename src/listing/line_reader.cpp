@@ -19,9 +19,14 @@ bool has_room_for_visible(const ScanState& state) {
   return state.line_length < max_stored_positions - 1;
 }
 
+[[gnu::noinline]] void grow(ScanState& state) {
+  state.line_buffer.resize(2 * state.line_buffer.size());
+}
+
 void store(ScanState& state, std::uint8_t character) {
   const auto position = static_cast<std::size_t>(++state.line_length);
-  if (position > state.line_buffer.size()) state.line_buffer.resize(2 * state.line_buffer.size());
+  if (position > state.line_buffer.size()) [[unlikely]]
+    grow(state);
   state.line_buffer[position - 1] = character;
 }
 

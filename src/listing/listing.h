@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "io/text_streams.h"
+#include "state/hot_path.h"
 #include "state/scan_state.h"
 
 // The source listing: the scanner's only way to source characters, and its error marks.
@@ -18,7 +19,7 @@ void read_next_line(ScanState& state, TextStreams& io);
 
 // Sets current_char to the next source character and advances column. The stored line end
 // (LF, or 26 at the end of a source without one) is delivered as the last character of a line.
-inline void next_char(ScanState& state, TextStreams& io) {
+PASCALS_HOT_PATH void next_char(ScanState& state, TextStreams& io) {
   if (state.column == state.line_length) [[unlikely]] {
     read_next_line(state, io);
     return;

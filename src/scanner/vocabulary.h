@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -93,6 +95,21 @@ inline constexpr std::array<SymbolName, symbol_count> symbol_names =
 
 // Compares whole words character by character by unsigned code: <0, 0 or >0.
 constexpr int compare_words(const Word10& a, const Word10& b) {
+  if (!std::is_constant_evaluated()) {
+    // The same order, read as big-endian integers: the first 8 characters, then the last 2.
+    std::uint64_t a_head = 0;
+    std::uint64_t b_head = 0;
+    std::memcpy(&a_head, a.data(), 8);
+    std::memcpy(&b_head, b.data(), 8);
+    a_head = __builtin_bswap64(a_head);
+    b_head = __builtin_bswap64(b_head);
+    if (a_head != b_head) return a_head < b_head ? -1 : 1;
+    const auto a_tail = static_cast<unsigned>(static_cast<unsigned char>(a[8]) << 8 |
+                                              static_cast<unsigned char>(a[9]));
+    const auto b_tail = static_cast<unsigned>(static_cast<unsigned char>(b[8]) << 8 |
+                                              static_cast<unsigned char>(b[9]));
+    return a_tail == b_tail ? 0 : (a_tail < b_tail ? -1 : 1);
+  }
   for (std::size_t i = 0; i < a.size(); ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
