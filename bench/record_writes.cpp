@@ -35,7 +35,7 @@ extern "C" ssize_t read(int handle, void* data, size_t size) {
   return real_read(handle, data, size);
 }
 
-extern "C" [[noreturn]] void _exit(int status) {
+extern "C" void _exit(int status) {
   if (const char* log_name = std::getenv("RECORD_WRITES_LOG")) {
     if (FILE* log = std::fopen(log_name, "wb")) {
       if (write_sizes != nullptr) {

@@ -178,6 +178,49 @@ TEST(Run, ListsLineNumbersOfFiveAndSixDigits) {
   EXPECT_NE(result.output.find("\r\n99999  \r\n\r\n100000  \r\n" + closing), std::string::npos);
 }
 
+// The number of lines a source lists: each of CR LF, CR and LF ends one, and a last line without
+// a line end counts too. The source holds no Ctrl-Z.
+std::size_t count_lines(const std::string& source) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < source.size(); ++lines) {
+    while (at < source.size() && source[at] != '\r' && source[at] != '\n') ++at;
+    if (at < source.size() && source[at++] == '\r' && at < source.size() && source[at] == '\n')
+      ++at;
+  }
+  return lines;
+}
+
+std::size_t listed_lines(const std::string& output) {
+  static const std::regex listed_line("\r\n *\\d+  ");
+  return static_cast<std::size_t>(std::distance(
+      std::sregex_iterator(output.begin(), output.end(), listed_line), std::sregex_iterator()));
+}
+
+TEST(Run, LargeAndHostileSourcesListEveryLine) {
+  std::uint64_t seed = 12345;
+  auto random_byte = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const auto byte = static_cast<char>(seed >> 56);
+    return byte == '\x1a' ? 'z' : byte;  // a Ctrl-Z at a line start would end the source
+  };
+  std::string random(1 << 18, ' ');
+  for (char& byte : random) byte = random_byte();
+  const std::string long_line = std::string(1 << 20, 'x') + " := '" + std::string(5000, 'q');
+  std::string mixed;
+  for (int i = 0; i < 20000; ++i) mixed += i % 3 == 0 ? "a\r" : i % 3 == 1 ? "\tb\n" : "\r\n";
+
+  TempDir dir;
+  for (const auto& [name, source] :
+       {std::pair{"random.pas", random}, {"long.pas", long_line}, {"mixed.pas", mixed}}) {
+    dir.write(name, source);
+    const RunResult result = run_with_input(dir.path, std::string(name) + "\n");
+    EXPECT_TRUE(result.exited) << name;
+    EXPECT_EQ(result.status, 0) << name;
+    EXPECT_TRUE(result.output.ends_with(closing)) << name;
+    EXPECT_EQ(listed_lines(result.output.substr(greeting.size())), count_lines(source)) << name;
+  }
+}
+
 // The system calls of a run, as strace shows them with every byte in hex.
 std::vector<std::string> traced_calls(const TempDir& dir, const std::string& calls) {
   const std::string command = "cd " + dir.path + " && strace -qq -e trace=" + calls +
