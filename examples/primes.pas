@@ -1,5 +1,5 @@
 program primes;
-(* Lists the primes below a bound with the sieve of Eratosthenes. *)
+(* Lists the primes below a bound by striking out their multiples. *)
 const
   limit = 100;
   title = 'Primes below 100';

@@ -9,9 +9,11 @@
 #include "io/console_input.h"
 #include "io/console_output.h"
 
-// Bounds of this program's own code, set by the linker.
+// Bounds of this program's own code, set by the linker under these names.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" const char __executable_start[];
 extern "C" const char __etext[];
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace pascals {
 

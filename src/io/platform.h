@@ -24,8 +24,9 @@ int write_rest(int handle, const void* data, std::size_t size, long written);
 // One write request when it takes everything, as it does for every statement of the listing.
 PASCALS_HOT_PATH int write_all(int handle, const void* data, std::size_t size) {
   const long written = ::write(handle, data, size);
-  if (written == static_cast<long>(size)) [[likely]]
+  if (written == static_cast<long>(size)) [[likely]] {
     return 0;
+  }
   return write_rest(handle, data, size, written);
 }
 

@@ -25,8 +25,9 @@ bool has_room_for_visible(const ScanState& state) {
 
 void store(ScanState& state, std::uint8_t character) {
   const auto position = static_cast<std::size_t>(++state.line_length);
-  if (position > state.line_buffer.size()) [[unlikely]]
+  if (position > state.line_buffer.size()) [[unlikely]] {
     grow(state);
+  }
   state.line_buffer[position - 1] = character;
 }
 

@@ -26,7 +26,7 @@ enum class Symbol : std::uint8_t {
 #undef PASCALS_ENUMERATOR
 };
 
-#define PASCALS_COUNT(name) +1
+#define PASCALS_COUNT(name) +1  // NOLINT(bugprone-macro-parentheses): a term of a sum
 inline constexpr int symbol_count = 0 PASCALS_SYMBOLS(PASCALS_COUNT);
 #undef PASCALS_COUNT
 static_assert(symbol_count == 51);
