@@ -41,6 +41,34 @@ bool still_running(int pid) {
   return waitpid(pid, &status, WNOHANG) == 0;
 }
 
+// A run whose standard input and output are pipes that the test holds the other ends of.
+struct PipedRun {
+  explicit PipedRun(const std::string& directory) {
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) std::abort();
+    pid = start_program(directory, input[0], output[1]);
+    close(input[0]);
+    close(output[1]);
+    to_program = input[1];
+    from_program = output[0];
+  }
+  ~PipedRun() {
+    close(to_program);
+    close(from_program);
+  }
+  PipedRun(const PipedRun&) = delete;
+  PipedRun& operator=(const PipedRun&) = delete;
+
+  void type(const std::string& text) const {
+    ASSERT_EQ(write(to_program, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  int pid = -1;
+  int to_program = -1;
+  int from_program = -1;
+};
+
 std::string program_text() {
   std::string text = "program piped;\r\nvar x: integer;\r\n";
   for (int i = 0; i < 40; ++i) text += "  x := x + " + std::to_string(i) + "; (* step *)\r\n";
@@ -69,55 +97,37 @@ TEST(Run, StandardInputAtItsEndAtThePrompt) {
 TEST(Run, WaitsForEnterAfterTheSourceAndReadsThePromptBeforeTheName) {
   TempDir dir;
   dir.write("demo.pas", "begin end.\r\n");
-  int to_program[2];
-  int from_program[2];
-  ASSERT_EQ(pipe2(to_program, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(from_program, O_CLOEXEC), 0);
-  const int pid = start_program(dir.path, to_program[0], from_program[1]);
-  close(to_program[0]);
-  close(from_program[1]);
-
-  std::string seen = read_until(from_program[0], "compiled: ", 10);
+  PipedRun run(dir.path);
+  std::string seen = read_until(run.from_program, "compiled: ", 10);
   EXPECT_EQ(seen, greeting);  // the prompt is handed over before the program waits
-  EXPECT_TRUE(still_running(pid));
-  ASSERT_EQ(write(to_program[1], "demo.pas\n", 9), 9);
-  seen += read_until(from_program[0], closing, 10);
+  EXPECT_TRUE(still_running(run.pid));
+  run.type("demo.pas\n");
+  seen += read_until(run.from_program, closing, 10);
   EXPECT_TRUE(seen.ends_with("endsy period " + closing)) << seen;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(still_running(pid));  // waiting for Enter
-  ASSERT_EQ(write(to_program[1], "any text\n", 9), 9);
-  const RunResult result = wait_program(pid);
+  EXPECT_TRUE(still_running(run.pid));  // waiting for Enter
+  run.type("any text\n");
+  const RunResult result = wait_program(run.pid);
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0);
-  close(to_program[1]);
-  close(from_program[0]);
 }
 
 TEST(Run, SourceOnStandardInputHandsTheRestBackForTheFinalLine) {
   TempDir dir;
-  int to_program[2];
-  int from_program[2];
-  ASSERT_EQ(pipe2(to_program, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(from_program, O_CLOEXEC), 0);
-  const int pid = start_program(dir.path, to_program[0], from_program[1]);
-  close(to_program[0]);
-  close(from_program[1]);
+  PipedRun run(dir.path);
   // All in one request: the Ctrl-Z ends the source and its line is the one the program waits
   // for, so it ends although the pipe stays open.
-  const std::string input = "\nbegin\r\n\x1a then Enter\r\n";
-  ASSERT_EQ(write(to_program[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  const std::string seen = read_until(from_program[0], closing, 10);
+  run.type("\nbegin\r\n\x1a then Enter\r\n");
+  const std::string seen = read_until(run.from_program, closing, 10);
   EXPECT_TRUE(seen.ends_with("\r\n    0  begin\r\nbeginsy " + closing)) << seen;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (still_running(pid) && std::chrono::steady_clock::now() < deadline) {
+  while (still_running(run.pid) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const bool ended = !still_running(pid);
-  if (!ended) kill(pid, SIGKILL);
+  const bool ended = !still_running(run.pid);
+  if (!ended) kill(run.pid, SIGKILL);
   EXPECT_TRUE(ended) << "the program waited for a line it had already read";
-  waitpid(pid, nullptr, 0);
-  close(to_program[1]);
-  close(from_program[0]);
+  waitpid(run.pid, nullptr, 0);
 }
 
 TEST(Run, FailedWriteToAFullDeviceIsError101) {
