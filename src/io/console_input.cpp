@@ -6,10 +6,8 @@ namespace {
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t line_feed = 10;
 
-// The next console byte, or -1 when the input is at its end or has failed.
 int peek(TextStreams& io) {
-  if (io.io_error != 0 || !fill_if_used_up(io.console_input, io.io_error)) return -1;
-  return io.console_input.buffer[static_cast<std::size_t>(io.console_input.read_position)];
+  return peek_byte(io.console_input, io.io_error);
 }
 
 void skip(TextStreams& io) {

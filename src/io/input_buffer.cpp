@@ -19,6 +19,11 @@ bool fill_if_used_up(InputBuffer& in, std::uint16_t& io_error) {
   return count > 0;
 }
 
+int peek_byte(InputBuffer& in, std::uint16_t& io_error) {
+  if (io_error != 0 || !fill_if_used_up(in, io_error)) return -1;
+  return in.buffer[static_cast<std::size_t>(in.read_position)];
+}
+
 void move_unread(InputBuffer& from, InputBuffer& to) {
   assert(to.read_position == to.fill_count);
   const auto first = from.buffer.begin() + from.read_position;

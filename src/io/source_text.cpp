@@ -6,15 +6,6 @@
 
 namespace pascals {
 
-namespace source_detail {
-
-int refill_and_peek(TextStreams& io) {
-  if (io.io_error != 0 || !fill_if_used_up(io.source.stream, io.io_error)) return -1;
-  return io.source.stream.buffer[static_cast<std::size_t>(io.source.stream.read_position)];
-}
-
-}  // namespace source_detail
-
 void attach_source(SourceText& source, int handle) {
   source.stream.system_handle = handle;
   source.stream.read_position = 0;

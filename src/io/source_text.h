@@ -22,15 +22,13 @@ void open_source(TextStreams& io, std::string_view name);
 void attach_source(SourceText& source, int handle);
 
 namespace source_detail {
-// The next byte after refilling a used-up buffer, or -1 at the end or after a failure.
-int refill_and_peek(TextStreams& io);
-
+// peek_byte, with the common case (a byte in the buffer, no error) answered without a call.
 PASCALS_HOT_PATH int peek(TextStreams& io) {
   const InputBuffer& in = io.source.stream;
   if (io.io_error == 0 && in.read_position < in.fill_count) [[likely]] {
     return in.buffer[static_cast<std::size_t>(in.read_position)];
   }
-  return refill_and_peek(io);
+  return peek_byte(io.source.stream, io.io_error);
 }
 }  // namespace source_detail
 

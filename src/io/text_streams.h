@@ -50,6 +50,10 @@ struct TextStreams {
 // it used up. Returns whether a byte is ready.
 bool fill_if_used_up(InputBuffer& in, std::uint16_t& io_error);
 
+// The next byte of `in` without taking it, after one read request if it is used up; -1 at the
+// end of the data, and while or once io_error is set.
+int peek_byte(InputBuffer& in, std::uint16_t& io_error);
+
 // Moves the bytes `from` holds and has not handed out into `to`, which must be used up.
 void move_unread(InputBuffer& from, InputBuffer& to);
 
