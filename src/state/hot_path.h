@@ -1,5 +1,5 @@
 #pragma once
 
-// Marks the small functions that run for every source character: they must be inlined into the
-// listing and scanning loops, whose cost is otherwise mostly calls.
+// Marks the small functions that run for every source character, so that they stay inline in the
+// listing and scanning loops however large those grow.
 #define PASCALS_HOT_PATH [[gnu::always_inline]] inline

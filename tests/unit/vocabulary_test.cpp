@@ -96,6 +96,11 @@ TEST(Vocabulary, CompareWordsOrdersByUnsignedCode) {
   EXPECT_LT(compare_words(letter, high), 0);
   EXPECT_GT(compare_words(letter, blank), 0);
   EXPECT_EQ(compare_words(letter, letter), 0);
+  // The last two characters decide when the first eight are equal.
+  const Word10 ninth{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'z'};
+  const Word10 tenth{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'j', 'a'};
+  EXPECT_LT(compare_words(ninth, tenth), 0);
+  EXPECT_GT(compare_words(tenth, ninth), 0);
 }
 
 }  // namespace
