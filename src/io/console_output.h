@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -83,6 +84,37 @@ PASCALS_HOT_PATH void write_line_end(TextStreams& io) {
 
 PASCALS_HOT_PATH void end_statement(TextStreams& io) {
   if (io.io_error == 0 && io.console_output.fill_count > 0) output_detail::hand_over(io);
+}
+
+// A whole statement of one text. Statements begin with the buffer empty, so a text that fits it
+// is handed over from where it lies: the same single request as collecting it first.
+PASCALS_HOT_PATH void write_statement(TextStreams& io, std::string_view text) {
+  if (io.io_error != 0) return;
+  ConsoleOutput& out = io.console_output;
+  if (out.fill_count == 0 && text.size() <= stream_buffer_size) [[likely]] {
+    if (platform::write_all(out.system_handle, text.data(), text.size()) != 0) [[unlikely]] {
+      output_detail::note_write_failed(io);
+    }
+    return;
+  }
+  write_text(io, text);
+  end_statement(io);
+}
+
+// Single-byte statements one after another, each handed over straight from where its byte lies,
+// for a caller that has checked io_error: the output handle is looked up once for the run of them.
+struct ByteStatements {
+  TextStreams& io;
+  int handle = io.console_output.system_handle;
+};
+
+// True when it was taken; otherwise io_error is set.
+PASCALS_HOT_PATH bool write_byte_statement(const ByteStatements& run, const std::uint8_t* byte) {
+  assert(run.io.io_error == 0 && run.io.console_output.fill_count == 0);
+  if (platform::write_all(run.handle, byte, 1) == 0) [[likely]]
+    return true;
+  output_detail::note_write_failed(run.io);
+  return false;
 }
 
 }  // namespace pascals

@@ -8,9 +8,9 @@ namespace pascals {
 
 // What a character can begin. Every code 0..255 has a class; there is no locale.
 enum class CharClass : std::uint8_t {
-  skipped,     // the blank, the line end and every control character: codes 0..32
   letter,      // 'A'..'Z', 'a'..'z'
   digit,       // '0'..'9'
+  skipped,     // the blank, the line end and every control character: codes 0..32
   colon,       // ':' or ":="
   less,        // '<', "<=" or "<>"
   greater,     // '>' or ">="
@@ -41,18 +41,17 @@ inline constexpr std::array<CharClass, 256> char_classes = [] {
   return table;
 }();
 
-inline CharClass char_class(std::uint8_t character) {
+constexpr CharClass char_class(std::uint8_t character) {
   return char_classes[character];
 }
 
-inline bool is_digit(std::uint8_t character) {
+constexpr bool is_digit(std::uint8_t character) {
   return char_class(character) == CharClass::digit;
 }
 
-// A word goes on through letters and digits.
-inline bool is_identifier_char(std::uint8_t character) {
-  const CharClass cls = char_class(character);
-  return cls == CharClass::letter || cls == CharClass::digit;
+// A word goes on through letters and digits (the first two classes).
+constexpr bool is_identifier_char(std::uint8_t character) {
+  return char_class(character) <= CharClass::digit;
 }
 
 }  // namespace pascals

@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
 #include "driver/run_end.h"
 #include "io/console_output.h"
 #include "listing/listing.h"
@@ -20,32 +26,46 @@ bool take_if(ScanState& state, TextStreams& io, std::uint8_t expected) {
   return true;
 }
 
+// The reserved word's symbol, or ident: a binary search for the last key whose head is at most
+// the word's, without branches, then one comparison of the whole key.
 Symbol keyword_or_ident(const Word10& word) {
-  int low = 1;
-  int high = keyword_count;
-  int mid = 0;
-  do {
-    mid = (low + high) / 2;
-    const int order = compare_words(word, keyword_table[static_cast<std::size_t>(mid - 1)]);
-    if (order <= 0) high = mid - 1;
-    if (order >= 0) low = mid + 1;
-  } while (low <= high);
-  // Only a round that found the word equal moves both bounds past mid.
-  return low - 1 > high ? keyword_symbols[static_cast<std::size_t>(mid - 1)] : Symbol::ident;
+  const WordKey key = word_key(word);
+  std::size_t found = 0;
+  for (std::size_t step = 16; step != 0; step /= 2) {
+    const std::size_t probe = found + step;
+    if (probe < keyword_keys.size() && keyword_keys[probe].head <= key.head) found = probe;
+  }
+  const WordKey& candidate = keyword_keys[found];
+  return candidate.head == key.head && candidate.tail == key.tail ? keyword_symbols[found]
+                                                                  : Symbol::ident;
+}
+
+// The first 10 characters of a run of letters and digits in line_buffer, folded to lower case and
+// blank padded. The run is read as two 8-byte blocks, which the buffer's slack allows. Setting bit
+// 5 (0x20) folds exactly: it lowers a capital letter and leaves small letters and digits alone.
+// The padding blank is 0x20 too, so the word is just its kept bytes with that bit set everywhere.
+Word10 folded_word(std::span<const std::uint8_t> characters) {
+  static_assert(std::endian::native == std::endian::little && line_buffer_slack >= 16);
+  constexpr std::uint64_t blanks = 0x2020202020202020;
+  const auto first_bytes = [](std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  };
+  const std::size_t kept = std::min<std::size_t>(characters.size(), word_length);
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  std::memcpy(&head, characters.data(), sizeof head);
+  std::memcpy(&tail, characters.data() + 8, sizeof tail);
+  head = (head & first_bytes(kept)) | blanks;
+  tail = (tail & first_bytes(kept > 8 ? kept - 8 : 0)) | blanks;
+  Word10 word;
+  std::memcpy(word.data(), &head, 8);
+  std::memcpy(word.data() + 8, &tail, word_length - 8);
+  return word;
 }
 
 // A letter is current. The word keeps its first 10 characters, folded to lower case.
-void scan_word(ScanState& state, TextStreams& io) {
-  state.word.fill(' ');
-  int count = 0;
-  do {
-    if (count < word_length) {
-      const std::uint8_t c = state.current_char;
-      state.word[static_cast<std::size_t>(count++)] =
-          static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    next_char(state, io);
-  } while (is_identifier_char(state.current_char));
+void scan_word(ScanState& state) {
+  state.word = folded_word(take_run(state, [](std::uint8_t c) { return is_identifier_char(c); }));
   state.symbol = keyword_or_ident(state.word);
 }
 
@@ -85,14 +105,10 @@ void scan_quoted_literal(ScanState& state, TextStreams& io) {
 // "(*" has been read and the '*' is current; it cannot also close the comment. Ends after "*)".
 void skip_comment(ScanState& state, TextStreams& io) {
   next_char(state, io);
-  for (;;) {
-    if (state.current_char == '*') {
-      next_char(state, io);
-      if (state.current_char == ')') break;
-    } else {
-      next_char(state, io);
-    }
-  }
+  do {
+    next_char_while(state, io, [](std::uint8_t c) { return c != '*'; });
+    next_char(state, io);
+  } while (state.current_char != ')');
   next_char(state, io);
 }
 
@@ -101,7 +117,7 @@ void skip_comment(ScanState& state, TextStreams& io) {
 bool scan_one(ScanState& state, TextStreams& io) {
   switch (char_class(state.current_char)) {
     case CharClass::letter:
-      scan_word(state, io);
+      scan_word(state);
       return true;
     case CharClass::digit:
       scan_number(state, io);
@@ -152,11 +168,10 @@ bool scan_one(ScanState& state, TextStreams& io) {
 
 void scan_symbol(ScanState& state, TextStreams& io) {
   do {
-    while (char_class(state.current_char) == CharClass::skipped) next_char(state, io);
+    next_char_while(state, io, [](std::uint8_t c) { return char_class(c) == CharClass::skipped; });
   } while (!scan_one(state, io));
-  write_symbol_name(io, symbol_name(state.symbol));
-  write_char(io, ' ');
-  end_checked_statement(io);
+  write_statement(io, symbol_text(state.symbol));
+  check_io(io);
 }
 
 }  // namespace pascals

@@ -93,30 +93,51 @@ inline constexpr std::array<Symbol, 256> special_symbols =
 inline constexpr std::array<SymbolName, symbol_count> symbol_names =
     vocabulary_detail::make_symbol_names();
 
+// A word read as a big-endian number: its first 8 characters, then its last 2. Keys order as
+// the words do, character by character by unsigned code.
+struct WordKey {
+  std::uint64_t head;
+  std::uint16_t tail;
+};
+
+constexpr WordKey word_key(const Word10& word) {
+  std::uint64_t head = 0;
+  if (std::is_constant_evaluated()) {
+    for (std::size_t i = 0; i < 8; ++i) head = head << 8 | static_cast<unsigned char>(word[i]);
+  } else {
+    std::memcpy(&head, word.data(), sizeof head);
+    head = __builtin_bswap64(head);
+  }
+  const auto tail = static_cast<std::uint16_t>(static_cast<unsigned char>(word[8]) << 8 |
+                                               static_cast<unsigned char>(word[9]));
+  return {head, tail};
+}
+
+// <0, 0 or >0.
+constexpr int compare_keys(const WordKey& a, const WordKey& b) {
+  if (a.head != b.head) return a.head < b.head ? -1 : 1;
+  return a.tail == b.tail ? 0 : (a.tail < b.tail ? -1 : 1);
+}
+
 // Compares whole words character by character by unsigned code: <0, 0 or >0.
 constexpr int compare_words(const Word10& a, const Word10& b) {
-  if (!std::is_constant_evaluated()) {
-    // The same order, read as big-endian integers: the first 8 characters, then the last 2.
-    std::uint64_t a_head = 0;
-    std::uint64_t b_head = 0;
-    std::memcpy(&a_head, a.data(), 8);
-    std::memcpy(&b_head, b.data(), 8);
-    a_head = __builtin_bswap64(a_head);
-    b_head = __builtin_bswap64(b_head);
-    if (a_head != b_head) return a_head < b_head ? -1 : 1;
-    const auto a_tail = static_cast<unsigned>(static_cast<unsigned char>(a[8]) << 8 |
-                                              static_cast<unsigned char>(a[9]));
-    const auto b_tail = static_cast<unsigned>(static_cast<unsigned char>(b[8]) << 8 |
-                                              static_cast<unsigned char>(b[9]));
-    return a_tail == b_tail ? 0 : (a_tail < b_tail ? -1 : 1);
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
+  return compare_keys(word_key(a), word_key(b));
 }
+
+// The keys of keyword_table, position for position.
+inline constexpr std::array<WordKey, keyword_count> keyword_keys = [] {
+  std::array<WordKey, keyword_count> keys{};
+  for (std::size_t k = 0; k < keys.size(); ++k) keys[k] = word_key(keyword_table[k]);
+  return keys;
+}();
+
+// The keyword search relies on the keys being distinct in their first 8 characters already.
+static_assert([] {
+  for (std::size_t k = 1; k < keyword_keys.size(); ++k) {
+    if (keyword_keys[k - 1].head >= keyword_keys[k].head) return false;
+  }
+  return true;
+}());
 
 // The binary search over keyword_table relies on this order.
 static_assert([] {
@@ -128,6 +149,30 @@ static_assert([] {
 
 inline const SymbolName& symbol_name(Symbol symbol) {
   return symbol_names[static_cast<std::size_t>(symbol)];
+}
+
+// What the scanner writes for a symbol as one statement: its name and a blank.
+struct SymbolText {
+  std::array<char, word_length + 1> characters;
+  std::uint8_t size;
+};
+
+inline constexpr std::array<SymbolText, symbol_count> symbol_texts = [] {
+  std::array<SymbolText, symbol_count> texts{};
+  for (std::size_t s = 0; s < texts.size(); ++s) {
+    const SymbolName& name = symbol_names[s];
+    const auto length =
+        static_cast<std::size_t>(std::find(name.begin(), name.end(), '\0') - name.begin());
+    std::copy_n(name.begin(), length, texts[s].characters.begin());
+    texts[s].characters[length] = ' ';
+    texts[s].size = static_cast<std::uint8_t>(length + 1);
+  }
+  return texts;
+}();
+
+inline std::string_view symbol_text(Symbol symbol) {
+  const SymbolText& text = symbol_texts[static_cast<std::size_t>(symbol)];
+  return {text.characters.data(), text.size};
 }
 
 // The tables are constant data; this gives the line reader and the marks their starting state.
