@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
+#include <cstring>
 
 #include "io/system_error.h"
 
@@ -43,21 +43,55 @@ void put_blanks(TextStreams& io, std::int64_t count) {
 
 }  // namespace output_detail
 
+namespace {
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+}  // namespace
+
 void write_integer(TextStreams& io, std::int32_t value, std::int32_t width) {
   if (io.io_error != 0) return;
-  char digits[12];
-  char* first = std::end(digits);
-  // Widened, so that the most negative value has a magnitude too.
-  std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  // The text is formed right-aligned after blanks, ending in the middle of the field, so that a
+  // usual one goes into the buffer as a single block of fixed size.
+  constexpr std::size_t block = 16;
+  std::array<char, 2 * block> field{};
+  field.fill(' ');
+  char* const last = field.data() + block;
+  char* first = last;
+  // Unsigned, so that the most negative value has a magnitude too.
+  std::uint32_t magnitude =
+      value < 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  for (; magnitude >= 100; magnitude /= 100) {
+    first -= 2;
+    std::memcpy(first, &digit_pairs[2 * (magnitude % 100)], 2);
+  }
+  if (magnitude >= 10) {
+    first -= 2;
+    std::memcpy(first, &digit_pairs[2 * magnitude], 2);
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
   if (value < 0) *--first = '-';
-  const std::string_view text(first, static_cast<std::size_t>(std::end(digits) - first));
-  output_detail::put_blanks(
-      io, static_cast<std::int64_t>(width) - static_cast<std::int64_t>(text.size()));
-  output_detail::put(io, text);
+
+  std::int64_t missing = std::int64_t{width} - (last - first);
+  if (missing > 0 && missing <= first - field.data()) {
+    first -= missing;
+  } else if (missing > 0) {
+    output_detail::put_blanks(io, missing);
+  }
+  const auto size = static_cast<std::size_t>(last - first);
+  ConsoleOutput& out = io.console_output;
+  if (output_detail::fits(out, block)) [[likely]] {
+    std::memcpy(out.buffer.data() + out.fill_count, first, block);  // only size bytes count
+    out.fill_count += static_cast<std::int32_t>(size);
+  } else {
+    output_detail::put(io, std::string_view(first, size));
+  }
 }
 
 }  // namespace pascals

@@ -77,9 +77,11 @@ PASCALS_HOT_PATH void write_symbol_name(TextStreams& io, const SymbolName& name)
   }
 }
 
+inline constexpr std::string_view line_end_text = "\r\n";
+
 // CR LF.
 PASCALS_HOT_PATH void write_line_end(TextStreams& io) {
-  write_text(io, "\r\n");
+  write_text(io, line_end_text);
 }
 
 PASCALS_HOT_PATH void end_statement(TextStreams& io) {
@@ -89,10 +91,11 @@ PASCALS_HOT_PATH void end_statement(TextStreams& io) {
 // A whole statement of one text. Statements begin with the buffer empty, so a text that fits it
 // is handed over from where it lies: the same single request as collecting it first.
 PASCALS_HOT_PATH void write_statement(TextStreams& io, std::string_view text) {
+  assert(io.console_output.fill_count == 0);
   if (io.io_error != 0) return;
-  ConsoleOutput& out = io.console_output;
-  if (out.fill_count == 0 && text.size() <= stream_buffer_size) [[likely]] {
-    if (platform::write_all(out.system_handle, text.data(), text.size()) != 0) [[unlikely]] {
+  if (text.size() <= stream_buffer_size) [[likely]] {
+    if (platform::write_all(io.console_output.system_handle, text.data(), text.size()) != 0)
+        [[unlikely]] {
       output_detail::note_write_failed(io);
     }
     return;

@@ -21,7 +21,7 @@ int write_rest(int handle, const void* data, std::size_t size, long written) {
   const auto* next = static_cast<const unsigned char*>(data);
   for (;;) {
     if (written < 0) {
-      if (errno != EINTR) return errno;
+      if (written != -EINTR) return static_cast<int>(-written);
     } else if (written == 0) {
       return EIO;  // a device that takes nothing would loop forever
     } else {
@@ -29,7 +29,7 @@ int write_rest(int handle, const void* data, std::size_t size, long written) {
       size -= static_cast<std::size_t>(written);
       if (size == 0) return 0;
     }
-    written = ::write(handle, next, size);
+    written = write_some(handle, next, size);
   }
 }
 

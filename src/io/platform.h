@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 
 #include "state/hot_path.h"
@@ -17,13 +18,33 @@ inline constexpr int standard_output = 1;
 // -errno.
 long read_some(int handle, void* data, std::size_t size);
 
-// Continues a write that took `written` of `size` bytes (or failed, with -1).
+// One write request: the count taken, or -errno. Where PASCALS_DIRECT_SYSCALLS is set (x86-64
+// Linux builds without sanitizers), the request is made with the syscall instruction itself: the
+// same write(2), without the library's wrapper, which costs as much again as the rest of a
+// one-character statement. Sanitized builds keep the library call and its checks.
+PASCALS_HOT_PATH long write_some(int handle, const void* data, std::size_t size) {
+#if PASCALS_DIRECT_SYSCALLS
+  // The kernel only reads the bytes at data: said so, instead of clobbering all memory, so that
+  // the caller's values stay in registers across the request.
+  long result = 1;  // the system call number of write, replaced by the result
+  asm volatile("syscall"
+               : "+a"(result)
+               : "D"(handle), "S"(data), "d"(size), "m"(*static_cast<const char(*)[]>(data))
+               : "rcx", "r11");
+  return result;
+#else
+  const ssize_t result = ::write(handle, data, size);
+  return result < 0 ? -errno : static_cast<long>(result);
+#endif
+}
+
+// Continues a write that took `written` of `size` bytes (or failed, with -errno).
 int write_rest(int handle, const void* data, std::size_t size, long written);
 
 // Hands over all `size` bytes, continuing short writes: 0, or the errno of the failed write.
 // One write request when it takes everything, as it does for every statement of the listing.
 PASCALS_HOT_PATH int write_all(int handle, const void* data, std::size_t size) {
-  const long written = ::write(handle, data, size);
+  const long written = write_some(handle, data, size);
   if (written == static_cast<long>(size)) [[likely]] {
     return 0;
   }

@@ -155,12 +155,12 @@ void read_next_line(ScanState& state, TextStreams& io) {
   if (source_ended) close_listing(io);
 
   if (state.error_column != 0) {  // an empty line after a line of marks
-    write_line_end(io);
-    end_checked_statement(io);
+    write_statement(io, line_end_text);
+    check_io(io);
     state.error_column = 0;
   }
-  write_line_end(io);
-  end_checked_statement(io);
+  write_statement(io, line_end_text);
+  check_io(io);
   write_integer(io, state.line_number, 5);
   write_text(io, "  ");
   end_checked_statement(io);
@@ -169,8 +169,8 @@ void read_next_line(ScanState& state, TextStreams& io) {
   state.column = 0;
 
   list_line(state, io);
-  write_line_end(io);
-  end_checked_statement(io);
+  write_statement(io, line_end_text);
+  check_io(io);
   store_line_end(state, io);
 
   state.column = 1;
