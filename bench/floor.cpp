@@ -1,7 +1,8 @@
 // The floor of the program's cost: the same system calls and nothing else. Reads the source in
 // 256-byte requests as the program does, and hands the recorded output to the system in exactly
 // the recorded writes. Usage: floor SOURCE OUTPUT SIZES, where SIZES holds one 32-bit size per
-// write (as record_writes leaves it); both recordings are mapped, not read.
+// write (as record_writes leaves it); both recordings are mapped, not read. The requests are made
+// through the program's own platform layer, so that both make them the same way.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+
+#include "io/platform.h"
 
 namespace {
 const void* map_file(const char* name, std::size_t& size) {
@@ -39,12 +42,14 @@ int main(int argc, char** argv) {
   bool source_left = true;
   for (std::size_t i = 0; i < sizes_bytes / sizeof *sizes; ++i) {
     while (source_left && read_due <= written) {
-      source_left = read(source, block, sizeof block) > 0;
+      source_left = pascals::platform::read_some(source, block, sizeof block) > 0;
       read_due += sizeof block;
     }
-    if (write(1, output + written, sizes[i]) != static_cast<ssize_t>(sizes[i])) return 1;
+    if (pascals::platform::write_all(1, output + written, sizes[i]) != 0) return 1;
     written += sizes[i];
   }
-  while (source_left) source_left = read(source, block, sizeof block) > 0;
+  while (source_left) {
+    source_left = pascals::platform::read_some(source, block, sizeof block) > 0;
+  }
   return 0;
 }

@@ -68,11 +68,11 @@ void write_integer(TextStreams& io, std::int32_t value, std::int32_t width) {
       value < 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   for (; magnitude >= 100; magnitude /= 100) {
     first -= 2;
-    std::memcpy(first, &digit_pairs[2 * (magnitude % 100)], 2);
+    std::memcpy(first, &digit_pairs[2 * std::size_t{magnitude % 100}], 2);
   }
   if (magnitude >= 10) {
     first -= 2;
-    std::memcpy(first, &digit_pairs[2 * magnitude], 2);
+    std::memcpy(first, &digit_pairs[2 * std::size_t{magnitude}], 2);
   } else {
     *--first = static_cast<char>('0' + magnitude);
   }

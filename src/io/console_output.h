@@ -114,8 +114,9 @@ struct ByteStatements {
 // True when it was taken; otherwise io_error is set.
 PASCALS_HOT_PATH bool write_byte_statement(const ByteStatements& run, const std::uint8_t* byte) {
   assert(run.io.io_error == 0 && run.io.console_output.fill_count == 0);
-  if (platform::write_all(run.handle, byte, 1) == 0) [[likely]]
+  if (platform::write_all(run.handle, byte, 1) == 0) [[likely]] {
     return true;
+  }
   output_detail::note_write_failed(run.io);
   return false;
 }

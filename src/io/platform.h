@@ -24,13 +24,20 @@ long read_some(int handle, void* data, std::size_t size);
 // one-character statement. Sanitized builds keep the library call and its checks.
 PASCALS_HOT_PATH long write_some(int handle, const void* data, std::size_t size) {
 #if PASCALS_DIRECT_SYSCALLS
+  long result = 1;  // the system call number of write, replaced by the result
+#if defined(__clang__)
+  asm volatile("syscall"
+               : "+a"(result)
+               : "D"(handle), "S"(data), "d"(size)
+               : "rcx", "r11", "memory");
+#else
   // The kernel only reads the bytes at data: said so, instead of clobbering all memory, so that
   // the caller's values stay in registers across the request.
-  long result = 1;  // the system call number of write, replaced by the result
   asm volatile("syscall"
                : "+a"(result)
                : "D"(handle), "S"(data), "d"(size), "m"(*static_cast<const char(*)[]>(data))
                : "rcx", "r11");
+#endif
   return result;
 #else
   const ssize_t result = ::write(handle, data, size);

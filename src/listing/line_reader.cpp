@@ -97,12 +97,14 @@ bool reserve_for(ScanState& state, std::int32_t count) {
     const std::uint8_t character = *next;
     if (character >= ' ') {
       *stored_end++ = character;
-      if (!write_byte_statement(statements, next)) [[unlikely]]
+      if (!write_byte_statement(statements, next)) [[unlikely]] {
         break;
+      }
     } else if (character == tab) {
       std::uint8_t* const after_tab = list_tab_blanks(statements, line, stored_end);
-      if (after_tab == nullptr) [[unlikely]]
+      if (after_tab == nullptr) [[unlikely]] {
         break;
+      }
       stored_end = after_tab;
     } else if (character == line_feed || character == carriage_return) {
       break;

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {std::string(200, 'x')},
                     std::string(200, 'x') + "\n"},
         ListingCase{"crlf_across_blocks", a255 + "\r\nb", {a255, "b"}, a255 + "\nb\x1a"},
-        ListingCase{"cr_at_block_end", a255 + "\rb", {a255, "b"}, a255 + "\nb\x1a"}));
+        ListingCase{"cr_at_block_end", a255 + "\rb", {a255, "b"}, a255 + "\nb\x1a"},
+        ListingCase{"tab_opens_a_block", a255 + "\tb", {a255 + "  b"}, a255 + "  b\x1a"},
+        ListingCase{"control_ends_a_block",
+                    a255 + "\x01"
+                           "b\r\n",
+                    {a255 + "b"},
+                    a255 + "b\n"}));
 
 TEST(LineReader, StoresAnEmptyLineAsItsLineEndAlone) {
   MemoryRun run("\r\nx");
@@ -123,6 +132,26 @@ TEST(LineReader, StoresALongLineWhole) {
   EXPECT_EQ(run.state.line_buffer[3000], ' ');
   EXPECT_EQ(run.state.line_buffer[3001], 'z');
   EXPECT_EQ(run.state.line_buffer[3002], 26);
+}
+
+// A write that fails in the middle of a line ends the run with 101 at once: a pipe that nobody
+// reads takes its first 4096 bytes, and nothing after the failed character is listed.
+TEST(LineReader, FailedWriteInTheMiddleOfALineEndsTheRun) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
+  const std::string line(10000, 'x');
+  MemoryRun run(line + "\r\nnext\r\n");
+  run.io.console_output.system_handle = ends[1];
+  while (run.next()) {
+  }
+  EXPECT_EQ(run.exit_status(), 101);
+  std::string taken(8192, '\0');
+  taken.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(ends[0], taken.data(), 8192))));
+  EXPECT_EQ(taken, ("\r\n    0  " + line).substr(0, 4096));
+  EXPECT_EQ(run.state.line_number, 1);  // the next line was never read
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace

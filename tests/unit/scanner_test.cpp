@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "scanner/vocabulary.h"
 #include "support/memory_run.h"
 
 namespace pascals {
@@ -50,10 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NamesCase{"(* note *) x", "ident "}, NamesCase{"(*) x *) y", "ident "},
         NamesCase{"(**) z", "ident "}, NamesCase{"(* a (* b *) c *)", "ident times rparent "},
-        NamesCase{"(* one\r\ntwo\r\n*) x", "||ident "}, NamesCase{"(* never closed\r\nx", "|"},
-        NamesCase{"'never closed\r\nx", "|"}, NamesCase{"$", " **** ^24"},
-        NamesCase{"a!b", "ident  ****  ^24ident "}, NamesCase{"\"%@\\^{}~", " **** ^24 ^24"},
-        NamesCase{"?_`|\x7f\xc8\xff", " **** ^24 ^24"}, NamesCase{"''", " ****   ^38charcon "},
+        NamesCase{"(* one\r\ntwo\r\n*) x", "||ident "},
+        NamesCase{"a \r\n\r\n  \x01 \r\n\t b", "ident |||ident "},
+        NamesCase{"(* never closed\r\nx", "|"}, NamesCase{"'never closed\r\nx", "|"},
+        NamesCase{"$", " **** ^24"}, NamesCase{"a!b", "ident  ****  ^24ident "},
+        NamesCase{"\"%@\\^{}~", " **** ^24 ^24"}, NamesCase{"?_`|\x7f\xc8\xff", " **** ^24 ^24"},
+        NamesCase{"''", " ****   ^38charcon "},
         NamesCase{"x := '' '';", "ident becomes  ****        ^38charcon charcon semicolon "}));
 
 struct LiteralCase {
@@ -90,16 +93,66 @@ INSTANTIATE_TEST_SUITE_P(Literals, QuotedLiteral,
                                                        Symbol::stringt, 79,
                                                        std::string(78, 'q') + "'"}));
 
-TEST(Scanner, WordKeepsTenFoldedCharactersAndConsumesTheRest) {
-  MemoryRun run("ABCdefghijKLMNO;");
-  ASSERT_TRUE(run.scan());
-  EXPECT_EQ(run.state.symbol, Symbol::ident);
-  EXPECT_EQ(std::string(run.state.word.begin(), run.state.word.end()), "abcdefghij");
-  EXPECT_EQ(run.state.current_char, ';');
+struct WordCase {
+  std::string source;
+  std::string word;  // as stored: ten characters
+  Symbol symbol;
+  std::uint8_t next;  // current_char after the word
+};
 
-  MemoryRun keyword("Begin");
-  ASSERT_TRUE(keyword.scan());
-  EXPECT_EQ(std::string(keyword.state.word.begin(), keyword.state.word.end()), "begin     ");
+void PrintTo(const WordCase& c, std::ostream* out) {
+  *out << c.source;
+}
+
+class Word : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(Word, KeepsTenFoldedCharactersAndConsumesTheRest) {
+  const WordCase& c = GetParam();
+  MemoryRun run(c.source);
+  ASSERT_TRUE(run.scan());
+  EXPECT_EQ(std::string(run.state.word.begin(), run.state.word.end()), c.word);
+  EXPECT_EQ(run.state.symbol, c.symbol);
+  EXPECT_EQ(run.state.current_char, c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, Word,
+    ::testing::Values(WordCase{"a", "a         ", Symbol::ident, 26},
+                      WordCase{"Z9\r\n", "z9        ", Symbol::ident, '\n'},
+                      WordCase{"ABCDEFGH;", "abcdefgh  ", Symbol::ident, ';'},
+                      WordCase{"abcdefghI;", "abcdefghi ", Symbol::ident, ';'},
+                      WordCase{"ABCDEFGHIJ;", "abcdefghij", Symbol::ident, ';'},
+                      WordCase{"abcdefghijK;", "abcdefghij", Symbol::ident, ';'},
+                      WordCase{"ABCdefghijKLMNO;", "abcdefghij", Symbol::ident, ';'},
+                      WordCase{"x0123456789y ", "x012345678", Symbol::ident, ' '},
+                      WordCase{"PROCEDURE(", "procedure ", Symbol::procedursy, '('},
+                      WordCase{"Begin\tx", "begin     ", Symbol::beginsy, ' '}));
+
+// Every reserved word in any case is found, and no word next to one is.
+TEST(Scanner, FindsEveryReservedWordAndNoOtherWord) {
+  const auto reserved = [](const std::string& text) {
+    for (const auto& keyword : vocabulary_detail::keywords) {
+      if (keyword.text == text) return keyword.symbol;
+    }
+    return Symbol::ident;
+  };
+  const auto scanned = [](const std::string& text) {
+    MemoryRun run(text);
+    EXPECT_TRUE(run.scan()) << text;
+    return run.state.symbol;
+  };
+  for (const auto& keyword : vocabulary_detail::keywords) {
+    const std::string text(keyword.text);
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ(scanned(text), keyword.symbol) << text;
+    EXPECT_EQ(scanned(upper), keyword.symbol) << upper;
+    for (const std::string& near : {text + "a", text + "z", text + "0", text.substr(1),
+                                    text.substr(0, text.size() - 1), "a" + text}) {
+      if (near.empty() || near[0] < 'a') continue;
+      EXPECT_EQ(scanned(near), reserved(near)) << near;
+    }
+  }
 }
 
 TEST(Scanner, LeavesTheCharacterAfterTheSymbolCurrent) {
