@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <span>
 
 #include "listing/listing.h"
 #include "scanner/char_classes.h"
@@ -24,6 +25,11 @@ constexpr std::int32_t exponent_bound = 1'000'000'000;
 std::int32_t saturated(std::int64_t value) {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(value, -exponent_bound, exponent_bound));
+}
+
+// The digits from current_char on, all read.
+std::span<const std::uint8_t> take_digits(ScanState& state) {
+  return take_run(state, [](std::uint8_t c) { return is_digit(c); });
 }
 
 int digit_value(std::uint8_t character) {
@@ -52,9 +58,8 @@ void read_exponent(ScanState& state, TextStreams& io, std::int32_t& decimal_expo
     exponent_sign = -1;
   }
   std::int32_t exponent_value = 0;
-  while (is_digit(state.current_char)) {
-    exponent_value = saturated(std::int64_t{exponent_value} * 10 + digit_value(state.current_char));
-    next_char(state, io);
+  for (const std::uint8_t digit : take_digits(state)) {
+    exponent_value = saturated(std::int64_t{exponent_value} * 10 + digit_value(digit));
   }
   decimal_exponent =
       saturated(std::int64_t{decimal_exponent} + std::int64_t{exponent_sign} * exponent_value);
@@ -101,13 +106,11 @@ void scan_number(ScanState& state, TextStreams& io) {
   state.int_value = 0;
   std::int32_t digit_count = 0;
   std::int64_t digits_value = 0;  // exact while at most 15 digits have been counted
-  do {
-    if (digit_count <= max_integer_digits) {
-      digits_value = digits_value * 10 + digit_value(state.current_char);
-      ++digit_count;
-    }
-    next_char(state, io);
-  } while (is_digit(state.current_char));
+  for (const std::uint8_t digit : take_digits(state)) {
+    if (digit_count > max_integer_digits) break;  // the rest is read without being counted
+    digits_value = digits_value * 10 + digit_value(digit);
+    ++digit_count;
+  }
 
   if (digit_count > max_integer_digits || digits_value > max_integer_value) {
     mark_error(state, io, number_out_of_range);
@@ -125,10 +128,9 @@ void scan_number(ScanState& state, TextStreams& io) {
     }
     state.symbol = Symbol::realcon;
     state.real_value = state.int_value;
-    while (is_digit(state.current_char)) {
+    for (const std::uint8_t digit : take_digits(state)) {
       decimal_exponent = saturated(std::int64_t{decimal_exponent} - 1);
-      add_digit(state, state.current_char);
-      next_char(state, io);
+      add_digit(state, digit);
     }
   } else if (state.current_char == 'e') {
     state.symbol = Symbol::realcon;
