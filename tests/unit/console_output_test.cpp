@@ -25,6 +25,7 @@ TEST_F(ConsoleOutputTest, HelpersFormatTheirFields) {
   write_integer(io, 123456, 5);
   write_integer(io, -42, 5);
   write_integer(io, INT_MIN);
+  write_integer(io, 7, 20);
   write_char(io, 'x', 3);
   write_char(io, 'y', 0);
   write_char(io, 'z', 1);
@@ -33,7 +34,8 @@ TEST_F(ConsoleOutputTest, HelpersFormatTheirFields) {
   write_line_end(io);
   EXPECT_EQ(written(), "");  // nothing goes out before the statement ends
   end_statement(io);
-  EXPECT_EQ(written(), "    0123456  -42-2147483648  xyzprocedursyifsy\r\n");
+  EXPECT_EQ(written(),
+            "    0123456  -42-2147483648" + std::string(19, ' ') + "7  xyzprocedursyifsy\r\n");
 }
 
 TEST_F(ConsoleOutputTest, StatementLongerThanTheBufferGoesOutWhole) {
@@ -53,6 +55,17 @@ TEST_F(ConsoleOutputTest, NothingIsWrittenWhileAnErrorIsSet) {
   write_text(io, "kept");
   end_statement(io);
   EXPECT_EQ(written(), "kept");
+}
+
+TEST_F(ConsoleOutputTest, WholeStatementsGoOutAsTheyAre) {
+  write_statement(io, "one ");
+  const std::string long_text(600, 'L');
+  write_statement(io, long_text);  // longer than the buffer: in pieces, but whole
+  EXPECT_EQ(written(), "one " + long_text);
+  const std::uint8_t bytes[] = {'a', 'b'};
+  const ByteStatements statements{io};
+  EXPECT_TRUE(write_byte_statement(statements, &bytes[1]));
+  EXPECT_EQ(written(), "one " + long_text + "b");
 }
 
 TEST(ConsoleOutput, FailedWriteIsError101) {
