@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -102,7 +103,7 @@ struct WordKey {
 
 constexpr WordKey word_key(const Word10& word) {
   std::uint64_t head = 0;
-  if (std::is_constant_evaluated()) {
+  if (std::is_constant_evaluated() || std::endian::native != std::endian::little) {
     for (std::size_t i = 0; i < 8; ++i) head = head << 8 | static_cast<unsigned char>(word[i]);
   } else {
     std::memcpy(&head, word.data(), sizeof head);
