@@ -17,7 +17,8 @@ struct ScanState {
   // Line reader.
   std::uint8_t current_char = ' ';  // * the character most recently delivered by next_char
   // The current line as stored, line end included; position p is element p - 1. It starts with
-  // room for 80 positions and grows for longer lines, which are stored whole.
+  // room for 80 positions and grows as the line reader needs room (for a whole source block, and
+  // spare elements after the line), so that lines are stored whole.
   std::vector<std::uint8_t> line_buffer = std::vector<std::uint8_t>(80);
   std::int32_t line_length = 0;  // * positions of line_buffer in use
   std::int32_t column = 0;       // * position of current_char; column == line_length: used up
