@@ -18,14 +18,22 @@ namespace pascals {
 namespace output_detail {
 void note_write_failed(TextStreams& io);
 
+// Hands `size` bytes at `data` to the system through `handle`: true when they were taken;
+// otherwise io_error is set.
+PASCALS_HOT_PATH bool send(TextStreams& io, int handle, const void* data, std::size_t size) {
+  if (platform::write_all(handle, data, size) == 0) [[likely]] {
+    return true;
+  }
+  note_write_failed(io);
+  return false;
+}
+
 // Hands the collected bytes to the system.
 PASCALS_HOT_PATH void hand_over(TextStreams& io) {
   ConsoleOutput& out = io.console_output;
   const auto size = static_cast<std::size_t>(out.fill_count);
   out.fill_count = 0;
-  if (platform::write_all(out.system_handle, out.buffer.data(), size) != 0) [[unlikely]] {
-    note_write_failed(io);
-  }
+  send(io, out.system_handle, out.buffer.data(), size);
 }
 
 // Adds bytes one buffer at a time, handing each full buffer over.
@@ -94,10 +102,7 @@ PASCALS_HOT_PATH void write_statement(TextStreams& io, std::string_view text) {
   assert(io.console_output.fill_count == 0);
   if (io.io_error != 0) return;
   if (text.size() <= stream_buffer_size) [[likely]] {
-    if (platform::write_all(io.console_output.system_handle, text.data(), text.size()) != 0)
-        [[unlikely]] {
-      output_detail::note_write_failed(io);
-    }
+    output_detail::send(io, io.console_output.system_handle, text.data(), text.size());
     return;
   }
   write_text(io, text);
