@@ -114,15 +114,12 @@ constexpr WordKey word_key(const Word10& word) {
   return {head, tail};
 }
 
-// <0, 0 or >0.
-constexpr int compare_keys(const WordKey& a, const WordKey& b) {
-  if (a.head != b.head) return a.head < b.head ? -1 : 1;
-  return a.tail == b.tail ? 0 : (a.tail < b.tail ? -1 : 1);
-}
-
 // Compares whole words character by character by unsigned code: <0, 0 or >0.
 constexpr int compare_words(const Word10& a, const Word10& b) {
-  return compare_keys(word_key(a), word_key(b));
+  const WordKey x = word_key(a);
+  const WordKey y = word_key(b);
+  if (x.head != y.head) return x.head < y.head ? -1 : 1;
+  return x.tail == y.tail ? 0 : (x.tail < y.tail ? -1 : 1);
 }
 
 // The keys of keyword_table, position for position.
