@@ -2,7 +2,6 @@
 // must hold for every input: the run ends normally, every source line is listed exactly once as
 // the line-end, tab and control-character rules say, and the lines under them hold only symbol
 // names and well-formed error marks.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "driver/run_end.h"
 #include "io/source_text.h"
 #include "scanner/vocabulary.h"
+#include "support/memory_file.h"
 
 namespace {
 
@@ -26,29 +26,6 @@ void require(bool holds, const char* property) {
   if (holds) return;
   std::fprintf(stderr, "property broken: %s\n", property);
   std::abort();
-}
-
-int memory_file(const std::uint8_t* data, std::size_t size) {
-  const int handle = memfd_create("fuzz", 0);
-  require(handle >= 0, "memfd_create works");
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t count = write(handle, data + done, size - done);
-    require(count > 0, "writing a memory file works");
-    done += static_cast<std::size_t>(count);
-  }
-  lseek(handle, 0, SEEK_SET);
-  return handle;
-}
-
-std::string contents(int handle) {
-  std::string bytes;
-  char block[65536];
-  for (off_t offset = 0;;) {
-    const ssize_t count = pread(handle, block, sizeof block, offset);
-    if (count <= 0) return bytes;
-    bytes.append(block, static_cast<std::size_t>(count));
-    offset += count;
-  }
 }
 
 // The source's lines as they must be listed: any of CR LF, CR and LF ends a line, a Ctrl-Z at
@@ -135,9 +112,10 @@ std::string listed(std::size_t number, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const int source = memory_file(data, size);
-  const int output = memory_file(nullptr, 0);
-  const int console = memory_file(nullptr, 0);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const int source = testing::memory_file(bytes);
+  const int output = testing::memory_file({});
+  const int console = testing::memory_file({});
   static TextStreams io;  // reused: the records hold no heap state of their own
   static ScanState state;
   io = TextStreams{};
@@ -152,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     status = end.exit_status;
   }
   require(status == 0, "the run ends normally");
-  const std::string written = contents(output);
+  const std::string written = testing::memory_file_contents(output);
   close(source);
   close(output);
   close(console);
@@ -162,8 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               written.compare(written.size() - closing.size(), closing.size(), closing) == 0,
           "the output ends with the closing message");
   const std::vector<std::string_view> lines = output_lines(written);
-  const std::vector<std::string> expected =
-      expected_lines(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::vector<std::string> expected = expected_lines(bytes);
   require(lines.front().empty(), "the listing begins with a line end");
   std::size_t at = 1;
   for (std::size_t n = 0; n < expected.size(); ++n) {

@@ -1,7 +1,6 @@
 #include "support/memory_run.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "driver/run_end.h"
@@ -11,28 +10,6 @@
 #include "scanner/vocabulary.h"
 
 namespace pascals::testing {
-
-int memory_file(std::string_view bytes) {
-  const int handle = memfd_create("pascals-test", 0);
-  if (handle < 0) throw std::runtime_error("memfd_create failed");
-  if (!bytes.empty() &&
-      write(handle, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    throw std::runtime_error("writing a memory file failed");
-  }
-  lseek(handle, 0, SEEK_SET);
-  return handle;
-}
-
-std::string memory_file_contents(int handle) {
-  std::string contents;
-  char block[4096];
-  for (off_t offset = 0;;) {
-    const ssize_t count = pread(handle, block, sizeof block, offset);
-    if (count <= 0) return contents;
-    contents.append(block, static_cast<std::size_t>(count));
-    offset += count;
-  }
-}
 
 MemoryRun::MemoryRun(std::string_view source, std::string_view console_input)
     : source_handle_(memory_file(source)),

@@ -5,6 +5,7 @@
 
 #include "io/text_streams.h"
 #include "state/scan_state.h"
+#include "support/memory_file.h"
 
 namespace pascals::testing {
 
@@ -41,12 +42,6 @@ class MemoryRun {
   int console_handle_;
   int exit_status_ = -1;
 };
-
-// An anonymous memory file holding `bytes`, positioned at its start.
-int memory_file(std::string_view bytes);
-
-// Everything a memory file holds.
-std::string memory_file_contents(int handle);
 
 // The names the scanner wrote for a source, one string of "name name ..." per output line
 // that follows a listed line.
