@@ -70,19 +70,9 @@ PASCALS_HOT_PATH void write_char(TextStreams& io, std::uint8_t character, std::i
 // Decimal, right-justified in a field of `width`, never cut.
 void write_integer(TextStreams& io, std::int32_t value, std::int32_t width = 0);
 
-// The name up to its first NUL, or all ten characters when it has none.
-PASCALS_HOT_PATH void write_symbol_name(TextStreams& io, const SymbolName& name) {
-  if (io.io_error != 0) return;
-  std::size_t length = 0;
-  while (length < name.size() && name[length] != '\0') ++length;
-  ConsoleOutput& out = io.console_output;
-  if (output_detail::fits(out, name.size())) [[likely]] {
-    // All ten bytes at once; only the name's own count as written.
-    std::memcpy(out.buffer.data() + out.fill_count, name.data(), name.size());
-    out.fill_count += static_cast<std::int32_t>(length);
-  } else {
-    output_detail::put_spilling(io, std::string_view(name.data(), length));
-  }
+// A printed symbol name: its name_text.
+inline void write_symbol_name(TextStreams& io, const SymbolName& name) {
+  write_text(io, name_text(name));
 }
 
 inline constexpr std::string_view line_end_text = "\r\n";

@@ -158,12 +158,10 @@ struct SymbolText {
 inline constexpr std::array<SymbolText, symbol_count> symbol_texts = [] {
   std::array<SymbolText, symbol_count> texts{};
   for (std::size_t s = 0; s < texts.size(); ++s) {
-    const SymbolName& name = symbol_names[s];
-    const auto length =
-        static_cast<std::size_t>(std::find(name.begin(), name.end(), '\0') - name.begin());
-    std::copy_n(name.begin(), length, texts[s].characters.begin());
-    texts[s].characters[length] = ' ';
-    texts[s].size = static_cast<std::uint8_t>(length + 1);
+    const std::string_view name = name_text(symbol_names[s]);
+    std::copy(name.begin(), name.end(), texts[s].characters.begin());
+    texts[s].characters[name.size()] = ' ';
+    texts[s].size = static_cast<std::uint8_t>(name.size() + 1);
   }
   return texts;
 }();
