@@ -137,7 +137,7 @@ static_assert([] {
   return true;
 }());
 
-// The binary search over keyword_table relies on this order.
+// keyword_table is in strictly ascending order of whole words; keyword_keys follow it.
 static_assert([] {
   for (std::size_t k = 1; k < keyword_table.size(); ++k) {
     if (compare_words(keyword_table[k - 1], keyword_table[k]) >= 0) return false;
