@@ -4,7 +4,7 @@
 #include "io/platform.h"
 
 int main() {
-  pascals::platform::ignore_broken_pipe();
+  pascals::platform::ignore_write_signals();
   // Both records live for the whole run; the process ends without releasing them.
   static pascals::TextStreams io;
   static pascals::ScanState state;

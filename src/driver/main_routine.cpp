@@ -12,7 +12,8 @@
 
 namespace pascals {
 
-void run_main_routine(TextStreams& io, ScanState& state) {
+// A call of its own, so that a report's chain of calls ends with it.
+[[gnu::noinline]] void run_main_routine(TextStreams& io, ScanState& state) {
   write_line_end(io);
   end_checked_statement(io);
   write_text(io, "Pascal-S compiler/interpreter");

@@ -1,19 +1,22 @@
 #include "driver/run_end.h"
 
-#include <unwind.h>
-
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "io/console_input.h"
 #include "io/console_output.h"
 
-// Bounds of this program's own code, set by the linker under these names.
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
-extern "C" const char __executable_start[];
-extern "C" const char __etext[];
-// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
+// The chain of calls is read with the system's unwinder, within the bounds of the program's own
+// code that its program headers give. Hosts without them write the failed place alone.
+#if __has_include(<unwind.h>) && __has_include(<link.h>) && !defined(__EMSCRIPTEN__)
+#define PASCALS_CALL_CHAIN 1
+#include <link.h>
+#include <unwind.h>
+#else
+#define PASCALS_CALL_CHAIN 0
+#endif
 
 namespace pascals {
 
@@ -22,33 +25,75 @@ namespace {
 constexpr int max_calls_to_console = 9;
 constexpr int max_calls_otherwise = 257;
 
-// The return addresses of the calls that enclose fail_run, innermost first, as offsets into this
-// program's code: stable from run to run of one binary.
+// The calls that enclose the failed statement, innermost first, each as the address of the call
+// instruction in the program's file (the load bias taken off): stable from run to run of one
+// binary, and what a symbolizer takes.
 struct CallChain {
   std::array<std::uint32_t, max_calls_otherwise> places{};
   int count = 0;
-  int frames_to_skip = 2;  // the collector and fail_run itself
 };
 
-_Unwind_Reason_Code note_call(_Unwind_Context* context, void* chain_pointer) {
-  auto& chain = *static_cast<CallChain*>(chain_pointer);
-  const auto address = static_cast<std::uintptr_t>(_Unwind_GetIP(context));
-  const auto code_start = reinterpret_cast<std::uintptr_t>(__executable_start);
-  const auto code_end = reinterpret_cast<std::uintptr_t>(__etext);
-  if (chain.frames_to_skip > 0) {
-    --chain.frames_to_skip;
-    return _URC_NO_REASON;
+#if PASCALS_CALL_CHAIN
+// The loaded code segment that holds `address`, and the bias between run-time and file addresses.
+struct CodeSegment {
+  std::uintptr_t address = 0;
+  std::uintptr_t start = 0;
+  std::uintptr_t end = 0;
+  std::uintptr_t bias = 0;
+};
+
+int find_code_segment(dl_phdr_info* object, std::size_t /*size*/, void* segment_pointer) {
+  auto& found = *static_cast<CodeSegment*>(segment_pointer);
+  for (std::size_t i = 0; i < object->dlpi_phnum; ++i) {
+    const auto& header = object->dlpi_phdr[i];
+    if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0) continue;
+    const std::uintptr_t start = object->dlpi_addr + header.p_vaddr;
+    if (found.address >= start && found.address - start < header.p_memsz) {
+      found.start = start;
+      found.end = start + header.p_memsz;
+      found.bias = object->dlpi_addr;
+      return 1;
+    }
   }
-  // The first call from outside this program's code is the one that started it.
-  if (address < code_start || address >= code_end) return _URC_END_OF_STACK;
+  return 0;
+}
+
+struct ChainWalk {
+  CallChain& chain;
+  CodeSegment code;
+  std::uintptr_t failed_call;  // where the function of the failed statement called fail_run
+  bool in_failed_function = false;
+  bool past_failed_function = false;
+};
+
+_Unwind_Reason_Code note_call(_Unwind_Context* context, void* walk_pointer) {
+  auto& walk = *static_cast<ChainWalk*>(walk_pointer);
+  const auto address = static_cast<std::uintptr_t>(_Unwind_GetIP(context));
+  // The frames of the unwinder and of fail_run come first, then the failed statement's own.
+  if (!walk.past_failed_function) {
+    if (walk.in_failed_function) {
+      walk.past_failed_function = true;
+    } else {
+      walk.in_failed_function = address == walk.failed_call;
+      return _URC_NO_REASON;
+    }
+  }
+  // The first call from outside the program's code is the one that started it.
+  if (address <= walk.code.start || address > walk.code.end) return _URC_END_OF_STACK;
+  CallChain& chain = walk.chain;
   chain.places[static_cast<std::size_t>(chain.count++)] =
-      static_cast<std::uint32_t>(address - code_start);
+      static_cast<std::uint32_t>(address - 1 - walk.code.bias);
   return chain.count == max_calls_otherwise ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
 
-[[gnu::noinline]] void collect_call_chain(CallChain& chain) {
-  _Unwind_Backtrace(note_call, &chain);
+void collect_call_chain(CallChain& chain, std::uintptr_t failed_call) {
+  ChainWalk walk{chain, CodeSegment{failed_call}, failed_call};
+  if (dl_iterate_phdr(find_code_segment, &walk.code) == 0) return;
+  _Unwind_Backtrace(note_call, &walk);
 }
+#else
+void collect_call_chain(CallChain& /*chain*/, std::uintptr_t /*failed_call*/) {}
+#endif
 
 void write_hex8(TextStreams& io, std::uint32_t value) {
   static constexpr std::string_view hex_digits = "0123456789ABCDEF";
@@ -77,7 +122,7 @@ std::uint32_t statement_place(const char* file, std::uint32_t line) {
 
 [[gnu::noinline]] void fail_run(TextStreams& io, std::uint16_t number, std::uint32_t place) {
   CallChain chain;
-  collect_call_chain(chain);
+  collect_call_chain(chain, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   const int max_calls = platform::is_character_device(io.console_output.system_handle)
                             ? max_calls_to_console
                             : max_calls_otherwise;
@@ -92,7 +137,7 @@ std::uint32_t statement_place(const char* file, std::uint32_t line) {
   for (int i = 0; i < chain.count && i < max_calls; ++i) {
     write_place_line(io, chain.places[static_cast<std::size_t>(i)]);
   }
-  if (chain.count == 0) write_place_line(io, place);  // the report shows at least one call
+  if (chain.count == 0) write_place_line(io, place);  // the report shows at least one line
   write_line_end(io);
   end_statement(io);
   throw RunEnded{number};

@@ -12,6 +12,7 @@ namespace output_detail {
 
 void note_write_failed(TextStreams& io) {
   io.io_error = write_failed;
+  io.console_output.fill_count = 0;  // nothing of the failed statement is kept
 }
 
 void put_spilling(TextStreams& io, std::string_view bytes) {
@@ -83,6 +84,7 @@ void write_integer(TextStreams& io, std::int32_t value, std::int32_t width) {
     first -= missing;
   } else if (missing > 0) {
     output_detail::put_blanks(io, missing);
+    if (io.io_error != 0) return;
   }
   const auto size = static_cast<std::size_t>(last - first);
   ConsoleOutput& out = io.console_output;

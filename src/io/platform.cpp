@@ -1,6 +1,7 @@
 #include "io/platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,11 +10,28 @@
 
 namespace pascals::platform {
 
+namespace {
+bool would_block(long error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Waits until `handle` is ready for `events`; a failed wait leaves the next request to report.
+void wait_until_ready(int handle, short events) {
+  pollfd ready{handle, events, 0};
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+}  // namespace
+
 long read_some(int handle, void* data, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(handle, data, size);
     if (count >= 0) return static_cast<long>(count);
-    if (errno != EINTR) return -errno;
+    if (would_block(errno)) {
+      wait_until_ready(handle, POLLIN);
+    } else if (errno != EINTR) {
+      return -errno;
+    }
   }
 }
 
@@ -21,7 +39,11 @@ int write_rest(int handle, const void* data, std::size_t size, long written) {
   const auto* next = static_cast<const unsigned char*>(data);
   for (;;) {
     if (written < 0) {
-      if (written != -EINTR) return static_cast<int>(-written);
+      if (would_block(-written)) {
+        wait_until_ready(handle, POLLOUT);
+      } else if (written != -EINTR) {
+        return static_cast<int>(-written);
+      }
     } else if (written == 0) {
       return EIO;  // a device that takes nothing would loop forever
     } else {
@@ -64,8 +86,11 @@ bool path_exists(const char* name) {
   return ::stat(name, &status) == 0;
 }
 
-void ignore_broken_pipe() {
+void ignore_write_signals() {
   ::signal(SIGPIPE, SIG_IGN);
+#ifdef SIGXFSZ
+  ::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 void end_process(int status) {

@@ -7,8 +7,28 @@
 
 #include "state/hot_path.h"
 
+// The write request is made with the syscall instruction itself on x86-64 Linux (not x32, whose
+// call numbers differ), unless the build asks otherwise (PASCALS_DIRECT_SYSCALLS=0) or is
+// sanitized: the sanitizers see only the library's call.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define PASCALS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PASCALS_SANITIZED 1
+#endif
+#if !defined(PASCALS_DIRECT_SYSCALLS)
+#if defined(__x86_64__) && defined(__linux__) && !defined(__ILP32__) && !defined(PASCALS_SANITIZED)
+#define PASCALS_DIRECT_SYSCALLS 1
+#else
+#define PASCALS_DIRECT_SYSCALLS 0
+#endif
+#endif
+
 // The thin layer over the host's system calls. Every result is plain: a count or a handle, or a
-// negative errno. Interrupted calls are retried here, so callers never see EINTR.
+// negative errno. Interrupted calls are retried here, so callers never see EINTR, and a request
+// on a non-blocking stream that is not ready waits until it is, so callers never see EAGAIN.
 namespace pascals::platform {
 
 inline constexpr int standard_input = 0;
@@ -18,10 +38,9 @@ inline constexpr int standard_output = 1;
 // -errno.
 long read_some(int handle, void* data, std::size_t size);
 
-// One write request: the count taken, or -errno. Where PASCALS_DIRECT_SYSCALLS is set (x86-64
-// Linux builds without sanitizers), the request is made with the syscall instruction itself: the
-// same write(2), without the library's wrapper, which costs as much again as the rest of a
-// one-character statement. Sanitized builds keep the library call and its checks.
+// One write request: the count taken, or -errno (EINTR and EAGAIN included: write_rest handles
+// them). The direct request is the same write(2) without the library's wrapper, which costs as
+// much again as the rest of a one-character statement.
 PASCALS_HOT_PATH long write_some(int handle, const void* data, std::size_t size) {
 #if PASCALS_DIRECT_SYSCALLS
   long result = 1;  // the system call number of write, replaced by the result
@@ -45,7 +64,8 @@ PASCALS_HOT_PATH long write_some(int handle, const void* data, std::size_t size)
 #endif
 }
 
-// Continues a write that took `written` of `size` bytes (or failed, with -errno).
+// Continues a write that took `written` of `size` bytes (or failed, with -errno), waiting for a
+// non-blocking stream to be ready where it must.
 int write_rest(int handle, const void* data, std::size_t size, long written);
 
 // Hands over all `size` bytes, continuing short writes: 0, or the errno of the failed write.
@@ -69,8 +89,9 @@ bool is_character_device(int handle);
 // Whether `name` names something that exists (following links).
 bool path_exists(const char* name);
 
-// A write to a closed pipe then fails with EPIPE instead of ending the process.
-void ignore_broken_pipe();
+// A write to a closed pipe (EPIPE) or past the file-size limit (EFBIG) then fails like any other
+// instead of ending the process.
+void ignore_write_signals();
 
 [[noreturn]] void end_process(int status);
 

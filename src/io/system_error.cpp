@@ -1,10 +1,11 @@
 #include "io/system_error.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "io/platform.h"
+#include "io/text_streams.h"
 
 namespace pascals {
 
@@ -14,13 +15,21 @@ constexpr std::uint16_t path_not_found = 3;
 constexpr std::uint16_t too_many_open_files = 4;
 constexpr std::uint16_t read_fault = 162;
 
-// The directory part of `name`, trailing slashes ignored; empty when the name has none.
-std::string directory_of(const char* name) {
-  std::string path(name);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
+// Whether the directory that `name` names a file in, or names itself by a trailing slash, is
+// missing. A name without a slash is in the current directory, which exists.
+bool directory_is_missing(const char* name) {
+  std::array<char, max_source_name + 1> directory{};
+  const std::size_t length = std::strlen(name);
+  if (length == 0 || length >= directory.size()) return false;
+  std::memcpy(directory.data(), name, length);
+  std::size_t end = length;
+  if (directory[end - 1] != '/') {  // a file's name: keep its directory part
+    while (end > 0 && directory[end - 1] != '/') --end;
+    if (end == 0) return false;
+  }
+  while (end > 1 && directory[end - 1] == '/') --end;  // "/" stays the root
+  directory[end] = '\0';
+  return !platform::path_exists(directory.data());
 }
 }  // namespace
 
@@ -45,8 +54,7 @@ std::uint16_t map_system_error(int error_code) {
 
 std::uint16_t map_open_error(int error_code, const char* name) {
   if (error_code == ENOENT) {
-    const std::string directory = directory_of(name);
-    if (!directory.empty() && !platform::path_exists(directory.c_str())) return path_not_found;
+    if (directory_is_missing(name)) return path_not_found;
   }
   return map_system_error(error_code);
 }

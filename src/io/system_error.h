@@ -7,7 +7,8 @@ namespace pascals {
 // The error number kept in io_error for a failed read or open, from the host's errno.
 std::uint16_t map_system_error(int error_code);
 
-// As map_system_error, but a missing file whose directory is missing too gives 3, not 2.
+// As map_system_error, but a missing file whose directory is missing too gives 3, not 2; so does
+// a name ending in a slash when nothing of that name exists.
 std::uint16_t map_open_error(int error_code, const char* name);
 
 // A write to standard output that fails or takes fewer bytes than were handed over.

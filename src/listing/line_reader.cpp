@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "driver/run_end.h"
 #include "io/console_output.h"
 #include "io/source_text.h"
+#include "io/system_error.h"
 #include "listing/listing.h"
 
 namespace pascals {
@@ -15,116 +19,93 @@ constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::int32_t tab_stop = 8;
 
-// The last stored position is kept for the line end.
-bool has_room_for_visible(const ScanState& state) {
-  return state.line_length < max_stored_positions - 1;
-}
-
-[[gnu::noinline]] void grow(ScanState& state) {
-  state.line_buffer.resize(2 * state.line_buffer.size());
-}
-
-void store(ScanState& state, std::uint8_t character) {
-  const auto position = static_cast<std::size_t>(++state.line_length);
-  if (position + line_buffer_slack > state.line_buffer.size()) [[unlikely]] {
-    grow(state);
+// Makes room for `positions` stored positions and the slack after them. Growing by half at
+// least keeps the moves few and the unused room below half the line; a failure is error 12.
+void reserve_positions(ScanState& state, TextStreams& io, std::int64_t positions) {
+  LineBuffer& buffer = state.line_buffer;
+  const auto needed = static_cast<std::size_t>(positions) + line_buffer_slack;
+  if (needed <= buffer.capacity) [[likely]] {
+    return;
   }
-  state.line_buffer[position - 1] = character;
-}
-
-void list_visible(ScanState& state, TextStreams& io, std::uint8_t character) {
-  write_char(io, character);
-  end_checked_statement(io);
-  if (has_room_for_visible(state)) store(state, character);
-}
-
-// A tab is at least one blank, and as many as reach the next position 8k + 1.
-void list_tab(ScanState& state, TextStreams& io) {
-  do {
-    write_char(io, ' ');
-    end_checked_statement(io);
-    if (!has_room_for_visible(state)) return;
-    store(state, ' ');
-  } while (state.line_length % tab_stop != 1);
-}
-
-// One character of a line near the stored maximum, read by itself.
-void list_one_near_limit(ScanState& state, TextStreams& io) {
-  const std::uint8_t character = read_char(io);
-  check_io(io);
-  if (character >= ' ') {
-    list_visible(state, io, character);
-  } else if (character == tab) {
-    list_tab(state, io);
+  const std::size_t capacity = std::max(needed, buffer.capacity + buffer.capacity / 2);
+  void* const grown = std::realloc(buffer.elements, capacity);
+  if (grown == nullptr) {
+    io.io_error = map_system_error(ENOMEM);
+    return;
   }
+  buffer.elements = static_cast<std::uint8_t*>(grown);
+  buffer.capacity = capacity;
 }
 
-// Makes room for all that `count` more source bytes can add (a tab adds up to 8 positions) and
-// the line end; false when that would pass the stored maximum.
-bool reserve_for(ScanState& state, std::int32_t count) {
-  const std::int64_t needed = std::int64_t{state.line_length} + std::int64_t{count} * tab_stop + 1;
-  if (needed > max_stored_positions) return false;
-  while (state.line_buffer.size() < static_cast<std::size_t>(needed) + line_buffer_slack) {
-    grow(state);
+// Where the characters of a line go while it is listed. `listed` counts the positions listed so
+// far; a line past the stored maximum goes on being listed whole, and its characters past the
+// last visible position are stored over the line end's position, which the line end takes later.
+struct LineStore {
+  std::uint8_t* line;
+  std::int64_t last_visible;  // the most visible positions stored
+  std::int64_t listed;
+
+  PASCALS_HOT_PATH void add(std::uint8_t character) {
+    line[std::min(listed, last_visible)] = character;
+    ++listed;
   }
-  return true;
-}
+  std::int32_t stored() const { return static_cast<std::int32_t>(std::min(listed, last_visible)); }
+};
 
-// Stores and lists the blanks of a tab after `stored_end`: at least one, and as many as reach the
-// next position 8k + 1. Returns the new end, or nullptr when a blank was not taken.
-[[gnu::noinline]] std::uint8_t* list_tab_blanks(const ByteStatements& statements,
-                                                const std::uint8_t* line,
-                                                std::uint8_t* stored_end) {
+// Stores and lists the blanks of a tab: at least one, and as many as reach the next position
+// 8k + 1. False when a blank was not taken.
+[[gnu::noinline]] bool list_tab_blanks(const ByteStatements& statements, LineStore& store) {
   static constexpr std::uint8_t blank = ' ';
   do {
-    *stored_end++ = blank;
-    if (!write_byte_statement(statements, &blank)) return nullptr;
-  } while ((stored_end - line) % tab_stop != 1);
-  return stored_end;
+    store.add(blank);
+    if (!write_byte_statement(statements, &blank)) return false;
+  } while (store.listed % tab_stop != 1);
+  return true;
 }
 
 // Lists and stores the bytes the source holds in its buffer, up to a line end: each visible
 // character (or blank of a tab) is a statement of its own, handed over straight from there.
 // Other control characters are dropped. Kept apart, so that the loop has registers to itself.
-[[gnu::noinline]] void list_buffered(ScanState& state, TextStreams& io) {
+// Returns the positions listed.
+[[gnu::noinline]] std::int64_t list_buffered(ScanState& state, TextStreams& io,
+                                             std::int64_t listed) {
   InputBuffer& in = io.source.stream;
   const std::uint8_t* next = in.buffer.data() + in.read_position;
   const std::uint8_t* const end = in.buffer.data() + in.fill_count;
-  std::uint8_t* const line = state.line_buffer.data();
-  std::uint8_t* stored_end = line + state.line_length;
+  LineStore store{state.line_buffer.data(), state.line_buffer.max_positions - 1, listed};
   const ByteStatements statements{io};
   for (; next != end; ++next) {
     const std::uint8_t character = *next;
     if (character >= ' ') {
-      *stored_end++ = character;
+      store.add(character);
       if (!write_byte_statement(statements, next)) [[unlikely]] {
         break;
       }
     } else if (character == tab) {
-      std::uint8_t* const after_tab = list_tab_blanks(statements, line, stored_end);
-      if (after_tab == nullptr) [[unlikely]] {
+      if (!list_tab_blanks(statements, store)) [[unlikely]] {
         break;
       }
-      stored_end = after_tab;
     } else if (character == line_feed || character == carriage_return) {
       break;
     }
   }
   const bool failed = io.io_error != 0;  // then the character that failed was read too
   in.read_position = static_cast<std::int32_t>(next - in.buffer.data() + (failed ? 1 : 0));
-  state.line_length = static_cast<std::int32_t>(stored_end - line);
+  state.line_length = store.stored();
   check_io(io);
+  return store.listed;
 }
 
-// Lists and stores the characters in front of the line end.
+// Lists and stores the characters in front of the line end, a buffer of the source at a time,
+// with room made first for all that the buffer can add (a tab adds up to 8 positions).
 void list_line(ScanState& state, TextStreams& io) {
+  std::int64_t listed = 0;
   while (!at_line_end(io)) {  // a failed read makes this true; the checks after it end the run
     const InputBuffer& in = io.source.stream;
-    if (reserve_for(state, in.fill_count - in.read_position)) {
-      list_buffered(state, io);
-    } else {
-      list_one_near_limit(state, io);
-    }
+    const std::int64_t most = listed + std::int64_t{in.fill_count - in.read_position} * tab_stop;
+    reserve_positions(state, io, std::min<std::int64_t>(most, state.line_buffer.max_positions));
+    check_io(io);
+    listed = list_buffered(state, io, listed);
   }
 }
 
@@ -146,7 +127,10 @@ void store_line_end(ScanState& state, TextStreams& io) {
     read_char_if(io, line_feed);
     check_io(io);
   }
-  store(state, line_end == carriage_return ? line_feed : line_end);
+  reserve_positions(state, io, std::int64_t{state.line_length} + 1);
+  check_io(io);
+  state.line_buffer.elements[state.line_length++] =
+      line_end == carriage_return ? line_feed : line_end;
 }
 
 }  // namespace

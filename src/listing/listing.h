@@ -12,16 +12,13 @@
 // The source listing: the scanner's only way to source characters, and its error marks.
 namespace pascals {
 
-// The longest line that is stored: far beyond any real line, and low enough that columns and
-// the mark arithmetic on them stay within 32 bits. Longer lines are listed whole but stored cut.
-inline constexpr std::int32_t max_stored_positions = INT32_MAX - 64;
-
 // line_buffer always has this many elements past the stored line, so that the scanner may read a
 // word in whole 8-byte blocks.
 inline constexpr std::size_t line_buffer_slack = 16;
 
 // Reads, lists and stores the next source line, then delivers its first position; at the end of
-// the source writes the closing message and ends the run instead.
+// the source writes the closing message and ends the run instead. A line that needs more memory
+// than can be had ends the run with error 12.
 void read_next_line(ScanState& state, TextStreams& io);
 
 // Sets current_char to the next source character and advances column. The stored line end

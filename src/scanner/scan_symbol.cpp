@@ -40,16 +40,22 @@ Symbol keyword_or_ident(const Word10& word) {
                                                                   : Symbol::ident;
 }
 
+// The bytes of an 8-byte block that come first in memory, `count` of them, as a mask.
+constexpr std::uint64_t first_bytes(std::size_t count) {
+  if (count >= 8) return ~std::uint64_t{0};
+  if (count == 0) return 0;
+  const std::size_t rest = 8 * (8 - count);
+  return std::endian::native == std::endian::little ? ~std::uint64_t{0} >> rest
+                                                    : ~std::uint64_t{0} << rest;
+}
+
 // The first 10 characters of a run of letters and digits in line_buffer, folded to lower case and
 // blank padded. The run is read as two 8-byte blocks, which the buffer's slack allows. Setting bit
 // 5 (0x20) folds exactly: it lowers a capital letter and leaves small letters and digits alone.
 // The padding blank is 0x20 too, so the word is just its kept bytes with that bit set everywhere.
 Word10 folded_word(std::span<const std::uint8_t> characters) {
-  static_assert(std::endian::native == std::endian::little && line_buffer_slack >= 16);
+  static_assert(line_buffer_slack >= 16);
   constexpr std::uint64_t blanks = 0x2020202020202020;
-  const auto first_bytes = [](std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-  };
   const std::size_t kept = std::min<std::size_t>(characters.size(), word_length);
   std::uint64_t head = 0;
   std::uint64_t tail = 0;

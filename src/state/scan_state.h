@@ -3,8 +3,8 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <vector>
 
+#include "state/line_buffer.h"
 #include "state/symbol.h"
 
 namespace pascals {
@@ -16,10 +16,9 @@ inline constexpr int max_string_length = 79;
 struct ScanState {
   // Line reader.
   std::uint8_t current_char = ' ';  // * the character most recently delivered by next_char
-  // The current line as stored, line end included; position p is element p - 1. It starts with
-  // room for 80 positions and grows as the line reader needs room (for a whole source block, and
-  // spare elements after the line), so that lines are stored whole.
-  std::vector<std::uint8_t> line_buffer = std::vector<std::uint8_t>(80);
+  // The current line as stored, line end included; it grows as the line reader needs room, so
+  // that lines are stored whole.
+  LineBuffer line_buffer;
   std::int32_t line_length = 0;  // * positions of line_buffer in use
   std::int32_t column = 0;       // * position of current_char; column == line_length: used up
   std::int32_t line_number = 0;  // * number written in front of the next listed line

@@ -78,5 +78,17 @@ TEST(ConsoleOutput, FailedWriteIsError101) {
   close(io.console_output.system_handle);
 }
 
+// A statement whose item fails leaves nothing of itself behind: the next statement after the error
+// is cleared starts with an empty buffer.
+TEST(ConsoleOutput, FailedItemLeavesNothingOfItsStatement) {
+  TextStreams io;
+  io.console_output.system_handle = open("/dev/full", O_WRONLY);
+  ASSERT_GE(io.console_output.system_handle, 0);
+  write_integer(io, 12345, 600);  // the blanks fill the buffer, and handing it over fails
+  EXPECT_EQ(io.io_error, 101);
+  EXPECT_EQ(io.console_output.fill_count, 0);
+  close(io.console_output.system_handle);
+}
+
 }  // namespace
 }  // namespace pascals

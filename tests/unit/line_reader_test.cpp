@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,24 +135,39 @@ TEST(LineReader, StoresALongLineWhole) {
   EXPECT_EQ(run.state.line_buffer[3002], 26);
 }
 
-// A write that fails in the middle of a line ends the run with 101 at once: a pipe that nobody
-// reads takes its first 4096 bytes, and nothing after the failed character is listed.
+// A write that fails in the middle of a line ends the run with 101 at once: the output takes its
+// first 4096 bytes, and nothing after the failed character is listed.
 TEST(LineReader, FailedWriteInTheMiddleOfALineEndsTheRun) {
-  int ends[2];
-  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
-  ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
+  const int output = memfd_create("full-output", MFD_ALLOW_SEALING);
+  ASSERT_GE(output, 0);
+  ASSERT_EQ(ftruncate(output, 4096), 0);
+  ASSERT_EQ(fcntl(output, F_ADD_SEALS, F_SEAL_GROW), 0);  // a write past 4096 bytes fails
   const std::string line(10000, 'x');
   MemoryRun run(line + "\r\nnext\r\n");
-  run.io.console_output.system_handle = ends[1];
+  run.io.console_output.system_handle = output;
   while (run.next()) {
   }
   EXPECT_EQ(run.exit_status(), 101);
-  std::string taken(8192, '\0');
-  taken.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(ends[0], taken.data(), 8192))));
-  EXPECT_EQ(taken, ("\r\n    0  " + line).substr(0, 4096));
+  EXPECT_EQ(testing::memory_file_contents(output), ("\r\n    0  " + line).substr(0, 4096));
   EXPECT_EQ(run.state.line_number, 1);  // the next line was never read
-  close(ends[0]);
-  close(ends[1]);
+  close(output);
+}
+
+// Past the stored maximum a line is still listed whole, its tabs expanded by the listed
+// positions, while only the positions up to the maximum are stored and delivered.
+TEST(LineReader, LineLongerThanTheStoredMaximumIsListedWholeAndStoredCut) {
+  const std::string source = "abcdefghij\tk\tl" + std::string(300, 'm') + "\tn\r\nnext\r\n";
+  MemoryRun run(source);
+  run.state.line_buffer.max_positions = 12;  // 11 visible positions and the line end
+  std::string delivered;
+  while (run.next() && run.state.line_number == 1) {
+    delivered += static_cast<char>(run.state.current_char);
+  }
+  const std::string listed_text = "abcdefghij" + std::string(7, ' ') + "k" + std::string(7, ' ') +
+                                  "l" + std::string(300, 'm') + std::string(3, ' ') + "n";
+  EXPECT_EQ(run.output().substr(0, listed(0, listed_text).size()), listed(0, listed_text));
+  EXPECT_EQ(delivered, "abcdefghij \n");
+  EXPECT_EQ(run.state.current_char, 'n');  // the next line
 }
 
 }  // namespace
