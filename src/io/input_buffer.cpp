@@ -10,12 +10,14 @@ bool fill_if_used_up(InputBuffer& in, std::uint16_t& io_error) {
   if (in.read_position < in.fill_count) return true;
   in.read_position = 0;
   in.fill_count = 0;
+  if (in.input_ended) return false;
   const long count = platform::read_some(in.system_handle, in.buffer.data(), in.buffer.size());
   if (count < 0) {
     io_error = map_system_error(static_cast<int>(-count));
     return false;
   }
   in.fill_count = static_cast<std::int32_t>(count);
+  if (count == 0 && in.system_handle == platform::standard_input) in.input_ended = true;
   return count > 0;
 }
 
@@ -32,6 +34,7 @@ void move_unread(InputBuffer& from, InputBuffer& to) {
   to.read_position = 0;
   to.fill_count = from.fill_count - from.read_position;
   from.read_position = from.fill_count;
+  to.input_ended = from.input_ended;
 }
 
 }  // namespace pascals

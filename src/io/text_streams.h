@@ -16,6 +16,9 @@ struct InputBuffer {
   std::array<std::uint8_t, stream_buffer_size> buffer{};
   std::int32_t read_position = 0;
   std::int32_t fill_count = 0;
+  // Standard input has delivered 0 bytes: it is at its end for the rest of the run, and no
+  // further request is made (at a terminal, each one would wait for another Ctrl-D).
+  bool input_ended = false;
 };
 
 enum class OpenState : std::uint8_t { closed, open_for_reading };
@@ -54,7 +57,8 @@ bool fill_if_used_up(InputBuffer& in, std::uint16_t& io_error);
 // end of the data, and while or once io_error is set.
 int peek_byte(InputBuffer& in, std::uint16_t& io_error);
 
-// Moves the bytes `from` holds and has not handed out into `to`, which must be used up.
+// Moves the bytes `from` holds and has not handed out into `to`, which must be used up, and with
+// them whether the input has ended: both read the same standard input.
 void move_unread(InputBuffer& from, InputBuffer& to);
 
 }  // namespace pascals

@@ -1,0 +1,418 @@
+// Runs at the edges of the system: resource limits, non-blocking streams, a real terminal, and
+// the report's chain of calls read back by a symbolizer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "e2e/program_runner.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PASCALS_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PASCALS_TEST_SANITIZED 1
+#endif
+
+namespace pascals::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string closing = "\r\n Source completed\r\n";
+
+// What the started program gets: handles for its standard input and output (-1 keeps the test's
+// own), a file for its standard error, a terminal to make its controlling one, and limits.
+struct ChildSetup {
+  int input = -1;
+  int output = -1;
+  int error = -1;
+  int terminal = -1;
+  std::vector<std::pair<int, rlim_t>> limits;
+};
+
+// Starts the program in `directory` as ChildSetup says, with every signal at its default action (an
+// ignored one would stay ignored across exec and hide what the program does itself).
+int start(const std::string& directory, const ChildSetup& setup) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // Only calls that are safe after fork from here on.
+  if (setup.terminal >= 0) {
+    setsid();
+    ioctl(setup.terminal, TIOCSCTTY, 0);
+    dup2(setup.terminal, 0);
+    dup2(setup.terminal, 1);
+  }
+  if (setup.input >= 0) dup2(setup.input, 0);
+  if (setup.output >= 0) dup2(setup.output, 1);
+  if (setup.error >= 0) dup2(setup.error, 2);
+  for (const auto& [resource, value] : setup.limits) {
+    const rlimit limit{value, value};
+    setrlimit(resource, &limit);
+  }
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  if (chdir(directory.c_str()) != 0) _exit(127);
+  char* argv[] = {const_cast<char*>(PASCALS_SCAN_BINARY), nullptr};
+  execv(PASCALS_SCAN_BINARY, argv);
+  _exit(127);
+}
+
+// While it lives, a write to a program that has ended fails instead of ending the test.
+struct PipeSignalIgnored {
+  PipeSignalIgnored() : previous(signal(SIGPIPE, SIG_IGN)) {}
+  ~PipeSignalIgnored() { signal(SIGPIPE, previous); }
+  PipeSignalIgnored(const PipeSignalIgnored&) = delete;
+  PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
+  sighandler_t previous;
+};
+
+struct Ended {
+  RunResult result;
+  long peak_kib = 0;  // the peak resident memory
+};
+
+Ended wait_for(int pid) {
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Ended ended;
+  ended.result.exited = WIFEXITED(status);
+  ended.result.status = ended.result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+  ended.peak_kib = usage.ru_maxrss;
+  return ended;
+}
+
+// Whether the program ends within `limit`; if it does, its result is in `ended`.
+bool ends_within(int pid, std::chrono::milliseconds limit, RunResult& ended) {
+  for (const auto deadline = std::chrono::steady_clock::now() + limit;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended.exited = WIFEXITED(status);
+      ended.status = ended.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+      return true;
+    }
+  }
+  return false;
+}
+
+int open_output(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+// A source of about `lines` lines of several symbols each.
+std::string program_of(int lines) {
+  std::string text = "program edges;\r\nvar x: integer;\r\nbegin\r\n";
+  for (int i = 0; i < lines; ++i) text += "  x := x + " + std::to_string(i) + "; (* step *)\r\n";
+  return text + "end.\r\n";
+}
+
+// The program's whole output for a run on `source`, typed by name.
+std::string listing_of(const TempDir& dir, const std::string& source) {
+  dir.write("source.pas", source);
+  const RunResult full = run_with_input(dir.path, "source.pas\r\n\r\n");
+  EXPECT_EQ(full.status, 0);
+  return full.output;
+}
+
+TEST(Limits, WritePastTheFileSizeLimitIsError101WithTheBytesBeforeItKept) {
+  TempDir dir;
+  const std::string full = listing_of(dir, program_of(100));
+  ASSERT_GT(full.size(), 3000u);
+  dir.write("input", "source.pas\r\n\r\n");
+  ChildSetup setup;
+  setup.input = open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
+  setup.output = open_output(dir.file("listing"));
+  setup.limits = {{RLIMIT_FSIZE, 1000}};
+  const int pid = start(dir.path, setup);
+  close(setup.input);
+  close(setup.output);
+  const RunResult result = wait_for(pid).result;
+  EXPECT_TRUE(result.exited) << "ended by signal " << result.status;
+  EXPECT_EQ(result.status, 101);
+  EXPECT_EQ(read_file(dir.file("listing")), full.substr(0, 1000));
+}
+
+// The virtual size of a running process, in KiB.
+long virtual_kib(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) return std::atol(line.c_str() + 7);
+  }
+  return -1;
+}
+
+// Waits until the file at `path` holds `text`.
+bool file_holds(const std::string& path, const std::string& text) {
+  for (int tries = 0; tries < 500; ++tries, std::this_thread::sleep_for(10ms)) {
+    if (read_file(path).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(Limits, LineLongerThanTheMemoryAvailableIsError12) {
+#ifdef PASCALS_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+  TempDir dir;
+  dir.write("long.pas", std::string(16 << 20, 'x'));
+  const PipeSignalIgnored writes_may_fail;
+  int input[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ChildSetup setup;
+  setup.input = input[0];
+  setup.output = open_output(dir.file("listing"));
+  setup.error = open_output(dir.file("errors"));
+  const int pid = start(dir.path, setup);
+  close(input[0]);
+  close(setup.output);
+  close(setup.error);
+  // At the prompt nothing is left to start; from here the line is all the program asks for.
+  ASSERT_TRUE(file_holds(dir.file("listing"), std::string(greeting)));
+  const long start_kib = virtual_kib(pid);
+  ASSERT_GT(start_kib, 0);
+  const rlimit limit{static_cast<rlim_t>(start_kib + 2048) * 1024,
+                     static_cast<rlim_t>(start_kib + 2048) * 1024};
+  ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
+  const std::string name = "long.pas\r\n";
+  ASSERT_EQ(write(input[1], name.data(), name.size()), static_cast<ssize_t>(name.size()));
+  close(input[1]);
+  const RunResult result = wait_for(pid).result;
+  EXPECT_TRUE(result.exited) << "ended by signal " << result.status;
+  EXPECT_EQ(result.status, 12);
+  EXPECT_EQ(read_file(dir.file("errors")), "");
+
+  const std::string output = read_file(dir.file("listing"));
+  const std::string listed_start = std::string(greeting) + "\r\n    0  ";
+  ASSERT_EQ(output.substr(0, listed_start.size()), listed_start);
+  const std::size_t report = output.find_first_not_of('x', listed_start.size());
+  ASSERT_NE(report, std::string::npos);
+  EXPECT_GT(report, listed_start.size() + 100000) << "the listed part is kept";
+  EXPECT_TRUE(is_error_report(output.substr(report), 12, 257)) << output.substr(report, 200);
+}
+
+TEST(Limits, LineStoreNeedsAtMostHalfAgainTheLongestLine) {
+#ifdef PASCALS_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers' allocator keeps memory of its own";
+#endif
+  TempDir dir;
+  constexpr long line_kib = 6 * 1024;
+  dir.write("short.pas", "x\r\n");
+  dir.write("long.pas", std::string(line_kib * 1024, 'x'));
+  auto peak_kib = [&dir](const std::string& name) {
+    dir.write("input", name + "\r\n\r\n");
+    ChildSetup setup;
+    setup.input = open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
+    setup.output = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int pid = start(dir.path, setup);
+    close(setup.input);
+    close(setup.output);
+    const Ended ended = wait_for(pid);
+    EXPECT_EQ(ended.result.status, 0);
+    return ended.peak_kib;
+  };
+  const long growth = peak_kib("long.pas") - peak_kib("short.pas");
+  EXPECT_GE(growth, line_kib);  // the line is stored whole
+  EXPECT_LE(growth, line_kib * 3 / 2);
+}
+
+TEST(Streams, NonBlockingOutputWaitsForASlowReader) {
+  TempDir dir;
+  const std::string full = listing_of(dir, program_of(400));
+  ASSERT_GT(full.size(), 16384u);
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(output[1], F_SETPIPE_SZ, 4096), 4096);
+  ASSERT_EQ(fcntl(output[1], F_SETFL, O_NONBLOCK), 0);
+  dir.write("input", "source.pas\r\n\r\n");
+  ChildSetup setup;
+  setup.input = open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
+  setup.output = output[1];
+  const int pid = start(dir.path, setup);
+  close(setup.input);
+  close(output[1]);
+  std::string received;
+  char block[1024];
+  for (ssize_t count = 1; count > 0;) {
+    std::this_thread::sleep_for(1ms);  // slower than the program writes
+    count = read(output[0], block, sizeof block);
+    if (count > 0) received.append(block, static_cast<std::size_t>(count));
+  }
+  close(output[0]);
+  const RunResult result = wait_for(pid).result;
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(received, full);
+}
+
+TEST(Streams, NonBlockingInputWaitsForLateBytes) {
+  TempDir dir;
+  const PipeSignalIgnored writes_may_fail;
+  int input[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(input[0], F_SETFL, O_NONBLOCK), 0);
+  ChildSetup setup;
+  setup.input = input[0];
+  setup.output = open_output(dir.file("listing"));
+  const int pid = start(dir.path, setup);
+  close(input[0]);
+  close(setup.output);
+  for (const std::string part : {"\r\n", "begin end.\r\n"}) {  // an empty name: the source follows
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(write(input[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  }
+  std::this_thread::sleep_for(100ms);
+  close(input[1]);
+  const RunResult result = wait_for(pid).result;
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(dir.file("listing")),
+            std::string(greeting) + "\r\n    0  begin end.\r\nbeginsy endsy period " + closing);
+}
+
+// A run at a real terminal: the test holds the terminal's other end, types and reads there.
+struct TerminalRun {
+  explicit TerminalRun(const std::string& directory) {
+    terminal_end = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal_end < 0 || grantpt(terminal_end) != 0 || unlockpt(terminal_end) != 0) std::abort();
+    ChildSetup setup;
+    setup.terminal = open(ptsname(terminal_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (setup.terminal < 0) std::abort();
+    pid = start(directory, setup);
+    close(setup.terminal);
+  }
+  ~TerminalRun() {
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    close(terminal_end);
+  }
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+
+  void type(const std::string& keys) const {
+    ASSERT_EQ(write(terminal_end, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // Everything shown so far, once `text` is among it or a second has passed.
+  const std::string& shown_once(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{terminal_end, POLLIN, 0};
+      if (poll(&ready, 1, 50) <= 0) continue;
+      char block[4096];
+      const ssize_t count = read(terminal_end, block, sizeof block);
+      if (count <= 0) break;
+      shown.append(block, static_cast<std::size_t>(count));
+    }
+    return shown;
+  }
+  bool ends_within(std::chrono::milliseconds limit) {
+    ended = e2e::ends_within(pid, limit, result);
+    return ended;
+  }
+
+  int terminal_end = -1;
+  int pid = -1;
+  bool ended = false;
+  RunResult result;
+  std::string shown;
+};
+
+constexpr char end_of_input = 4;  // Ctrl-D
+
+TEST(Terminal, OneCtrlDAtThePromptEndsTheRun) {
+  TempDir dir;
+  TerminalRun run(dir.path);
+  run.shown_once("compiled: ");
+  run.type(std::string(1, end_of_input));
+  ASSERT_TRUE(run.ends_within(2s)) << run.shown_once("completed");
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_NE(run.shown_once("completed").find(" Source completed"), std::string::npos);
+}
+
+TEST(Terminal, OneCtrlDAfterATypedSourceEndsTheRun) {
+  TempDir dir;
+  TerminalRun run(dir.path);
+  run.shown_once("compiled: ");
+  run.type("\nbegin end.\n");  // Enter alone: the source is typed at the terminal
+  run.shown_once("period");
+  run.type(std::string(1, end_of_input));
+  ASSERT_TRUE(run.ends_within(2s)) << run.shown_once("completed");
+  EXPECT_EQ(run.result.status, 0);
+  const std::string& shown = run.shown_once("completed");
+  EXPECT_NE(shown.find("    0  begin end."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("beginsy endsy period"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" Source completed"), std::string::npos) << shown;
+}
+
+TEST(Terminal, NameTypedWithoutEnterTakesTwoCtrlD) {
+  TempDir dir;
+  dir.write("a.pas", "end.\r\n");
+  TerminalRun run(dir.path);
+  run.shown_once("compiled: ");
+  run.type("a.pas" + std::string(1, end_of_input));  // hands the typed name over, no more
+  EXPECT_FALSE(run.ends_within(300ms));
+  run.type(std::string(1, end_of_input));
+  ASSERT_TRUE(run.ends_within(2s)) << run.shown_once("completed");
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_NE(run.shown_once("completed").find("endsy period"), std::string::npos) << run.shown;
+}
+
+// The functions that the report's chain names, innermost first, as the symbolizer reads them.
+std::vector<std::string> chain_functions(const std::string& report) {
+  const std::regex call_line("\r\n  0x([0-9A-F]{8})");
+  std::vector<std::string> addresses;
+  for (std::sregex_iterator it(report.begin(), report.end(), call_line), end; it != end; ++it) {
+    addresses.push_back((*it)[1]);
+  }
+  std::string command = "addr2line -f -C -e " PASCALS_SCAN_BINARY;
+  for (std::size_t i = 1; i < addresses.size(); ++i) command += " 0x" + addresses[i];
+  std::vector<std::string> functions;
+  FILE* symbolizer = popen(command.c_str(), "r");
+  if (symbolizer == nullptr) return functions;
+  char line[4096];
+  for (bool is_function = true; std::fgets(line, sizeof line, symbolizer) != nullptr;
+       is_function = !is_function) {
+    if (is_function) functions.emplace_back(line, std::strcspn(line, "\n"));
+  }
+  pclose(symbolizer);
+  return functions;
+}
+
+TEST(Report, ChainNamesTheEnclosingCallsEndingWithTheMainRoutine) {
+  if (std::system("addr2line --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no addr2line";
+  TempDir dir;
+  const RunResult missing = run_with_input(dir.path, "nothere.pas\r\n");
+  const RunResult unreadable = run_with_input(dir.path, "/proc/self/mem\r\n");
+  ASSERT_EQ(missing.status, 2);
+  ASSERT_EQ(unreadable.status, 162);
+  const std::vector<std::string> open_chain = chain_functions(missing.output);
+  const std::vector<std::string> read_chain = chain_functions(unreadable.output);
+  ASSERT_FALSE(open_chain.empty()) << missing.output;
+  EXPECT_EQ(open_chain.back(), "main") << missing.output;
+  ASSERT_FALSE(read_chain.empty()) << unreadable.output;
+  EXPECT_EQ(read_chain.back(), "main") << unreadable.output;
+  // The read fails within the listing, which the main routine calls.
+  ASSERT_GT(read_chain.size(), open_chain.size());
+  EXPECT_NE(read_chain[read_chain.size() - 2].find("run_main_routine"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pascals::e2e
