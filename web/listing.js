@@ -109,7 +109,8 @@ function textOffsetOf(text, lineEnds, offset) {
   let bytes = 0;
   let i = 0;
   for (; i < text.length && bytes < offset; ++i) bytes += charByteCount(text.charCodeAt(i), lineEnds);
-  return i;
+  const lowSurrogate = i < text.length && (text.charCodeAt(i) & 0xfc00) === 0xdc00;
+  return lowSurrogate ? i + 1 : i;
 }
 
 // The offset in the source of listed line `line` (from 0) at stored position `position` (from 1),
