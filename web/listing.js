@@ -184,7 +184,8 @@ function readOutput(output, status) {
     if (lines.length < 3) {
       line = { kind: 'dialogue', text };
     } else if (previous.kind === 'listed') {
-      line = { kind: 'names', text, line: previous.line, marks: marksIn(text) };
+      const marks = text.includes('^') ? marksIn(text) : [];
+      line = { kind: 'names', text, line: previous.line, marks };
     } else if (previous.kind === 'names' && previous.marks.length > 0 && text === '') {
       line = { kind: 'gap', text };
     } else if (text === ' Source completed') {

@@ -14,6 +14,7 @@ const maxAddressLength = 2000000; // the longest address Chromium keeps is 2 MiB
 const $ = (id) => document.getElementById(id);
 const editor = $('editor');
 const gutter = $('gutter');
+const lineNumbers = $('line-numbers');
 const output = $('output');
 const exitLine = $('exit');
 const statusLine = $('status');
@@ -31,11 +32,12 @@ let worker = null; // the run in progress
 let typingTimer = 0;
 let renderToken = 0;
 let downloadAddress = '';
-let gutterLines = 0;
+let editorLines = 1;
+let pendingText = null; // the text of a source listed before the editor shows it
 
-// Runs the program on `files` ([name, bytes] pairs) with `input` typed at the console; a run
-// still in progress is abandoned.
-function startRun(files, input) {
+// Runs the program on `files` ([name, bytes] pairs) with `input` typed at the console, and shows
+// its listing, then calls `listed`; a run still in progress is abandoned.
+function startRun(files, input, listed = () => {}) {
   if (worker) worker.terminate();
   const started = performance.now();
   const run = new Worker(workerAddress);
@@ -51,7 +53,7 @@ function startRun(files, input) {
       statusLine.textContent = `The scanner broke down: ${data.failure}`;
       return;
     }
-    showRun(new Uint8Array(data.output), data.status, performance.now() - started);
+    showRun(new Uint8Array(data.output), data.status, performance.now() - started, listed);
   };
   run.onerror = (event) => {
     finish();
@@ -61,17 +63,17 @@ function startRun(files, input) {
 }
 
 function listSource(bytes) {
-  startRun([[sourceName, bytes]], typedInput);
+  startRun([[sourceName, bytes]], typedInput, () => setTimeout(() => keepInAddress(bytes)));
 }
 
-function showRun(bytes, status, milliseconds) {
+function showRun(bytes, status, milliseconds, listed) {
   lastRun = { output: bytes, status };
   const { lines } = readOutput(bytesToLatin1(bytes), status);
-  const listed = lines.filter((line) => line.kind === 'listed').length;
-  render(lines);
+  const count = lines.filter((line) => line.kind === 'listed').length;
+  render(lines, listed);
   exitLine.textContent = `exit status ${status}: ${exitMeaning(status)}`;
   exitLine.classList.toggle('failed', status !== 0);
-  statusLine.textContent = `${listed} lines listed in ${Math.round(milliseconds)} ms`;
+  statusLine.textContent = `${count} lines listed in ${Math.round(milliseconds)} ms`;
 }
 
 const escapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
@@ -106,8 +108,9 @@ function lineHtml(line) {
   return `<div class="names">${html}${escape(text.slice(end))}</div>`;
 }
 
-// The first lines at once, the rest a slice at a time, so that the page keeps answering.
-function render(lines) {
+// The first lines at once, the rest a slice at a time once they are painted, so that the page keeps
+// answering; then a new source into the editor, and `done`.
+function render(lines, done) {
   const token = ++renderToken;
   output.replaceChildren();
   let next = 0;
@@ -124,24 +127,41 @@ function render(lines) {
     if (token !== renderToken) return;
     const until = performance.now() + sliceTime;
     while (next < lines.length && performance.now() < until) addChunk();
-    if (next < lines.length) setTimeout(addSlice);
-    else output.dataset.rendered = token;
+    if (next < lines.length) {
+      setTimeout(addSlice);
+      return;
+    }
+    // Once the last lines are painted.
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        if (token !== renderToken) return;
+        fillEditor();
+        done();
+        output.dataset.rendered = token;
+      }),
+    );
   };
   addChunk();
-  addSlice();
+  requestAnimationFrame(() => setTimeout(addSlice));
 }
 
+// Numbers for the lines in view only: a large source would take long to number whole.
 function updateGutter() {
-  let lines = 1;
-  for (let at = editor.value.indexOf('\n'); at >= 0; at = editor.value.indexOf('\n', at + 1)) {
-    ++lines;
-  }
-  if (lines === gutterLines) return;
-  gutterLines = lines;
-  const numbers = new Array(lines);
-  for (let i = 0; i < lines; ++i) numbers[i] = i;
-  gutter.textContent = `${numbers.join('\n')}\n`;
-  gutter.scrollTop = editor.scrollTop;
+  const lineHeight = parseFloat(getComputedStyle(editor).lineHeight);
+  const first = Math.floor(editor.scrollTop / lineHeight);
+  const last = Math.min(editorLines, first + Math.ceil(editor.clientHeight / lineHeight) + 1);
+  const numbers = [];
+  for (let line = first; line < last; ++line) numbers.push(line);
+  lineNumbers.textContent = numbers.join('\n');
+  lineNumbers.style.transform = `translateY(${first * lineHeight - editor.scrollTop}px)`;
+  gutter.style.minWidth = `calc(${Math.max(3, String(editorLines).length)}ch + 16px)`;
+}
+
+function countEditorLines() {
+  const text = editor.value;
+  editorLines = 1;
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) ++editorLines;
+  updateGutter();
 }
 
 function describeSource(bytes) {
@@ -149,7 +169,8 @@ function describeSource(bytes) {
   $('source-facts').textContent = `${bytes.length} bytes; line ends ${ends}.`;
 }
 
-// The source's bytes are kept in the address, so that a link to the page shows this listing.
+// The source's bytes are kept in the address, so that a link to the page shows this listing. A
+// long address keeps the browser busy for a while (0.7 s for 1 MB), so it is set after the listing.
 function keepInAddress(bytes) {
   const address = `#src=${base64urlEncode(bytes)}`;
   const fits = address.length <= maxAddressLength;
@@ -165,19 +186,31 @@ function listEditor() {
   clearTimeout(typingTimer);
   const bytes = editorSource();
   describeSource(bytes);
-  keepInAddress(bytes);
   listSource(bytes);
 }
 
+// A new source is listed before the editor shows it: the browser takes longer to lay out a large
+// source in the editor (0.8 s for 1 MB) than to scan it and show its listing.
 function setSource(bytes, name) {
   const shown = sourceToText(bytes);
   lineEnds = shown.lineEnds;
-  editor.value = shown.text;
+  pendingText = shown.text;
+  editor.value = '';
+  editor.readOnly = true;
+  countEditorLines();
   fileName = name;
   $('source-name').textContent = name;
+  describeSource(bytes);
+  listSource(bytes);
+}
+
+function fillEditor() {
+  if (pendingText === null) return;
+  editor.value = pendingText;
+  pendingText = null;
+  editor.readOnly = false;
   editor.scrollTop = 0;
-  updateGutter();
-  listEditor();
+  countEditorLines();
 }
 
 function sourceFromAddress() {
@@ -187,6 +220,7 @@ function sourceFromAddress() {
 
 // Puts the editor's cursor at listed line `line`, stored position `position`.
 function jumpTo(line, position) {
+  fillEditor();
   const text = editor.value;
   const offset = textOffsetOf(text, lineEnds, sourceOffsetOf(editorSource(), line, position));
   editor.focus();
@@ -198,13 +232,12 @@ function jumpTo(line, position) {
 }
 
 editor.addEventListener('input', () => {
-  updateGutter();
+  countEditorLines();
   clearTimeout(typingTimer);
   typingTimer = setTimeout(listEditor, typingPause);
 });
-editor.addEventListener('scroll', () => {
-  gutter.scrollTop = editor.scrollTop;
-});
+editor.addEventListener('scroll', updateGutter);
+window.addEventListener('resize', updateGutter);
 
 // Tab inserts a tab; after Escape, Tab moves on as anywhere else.
 let leaving = false;

@@ -11,14 +11,18 @@ let outputLength = 0;
 
 Module.stdin = () => (inputTaken < input.length ? input[inputTaken++] : null);
 
-Module.stdout = (byte) => {
-  if (outputLength === output.length) {
-    const grown = new Uint8Array(2 * output.length);
-    grown.set(output);
+// Each write request on standard output is copied here as it is made. (emscripten's device for
+// an output callback notes the time at every request, which costs more than all the rest.)
+function takeOutput(stream, buffer, offset, length) {
+  if (outputLength + length > output.length) {
+    const grown = new Uint8Array(2 * (outputLength + length));
+    grown.set(output.subarray(0, outputLength));
     output = grown;
   }
-  output[outputLength++] = byte;
-};
+  output.set(buffer.subarray(offset, offset + length), outputLength);
+  outputLength += length;
+  return length;
+}
 
 Module.onExit = (status) => {
   const written = output.slice(0, outputLength).buffer;
@@ -39,5 +43,7 @@ self.onmessage = async ({ data }) => {
     Module.FS.writeFile(name, bytes);
   }
   input = data.input;
+  const stdout = Module.FS.getStream(1);
+  stdout.stream_ops = Object.assign({}, stdout.stream_ops, { write: takeOutput });
   Module.callMain([]);
 };

@@ -105,8 +105,9 @@ test('every case whose source is a file: shown, downloaded, in the address, afte
     const download = await downloaded(page);
     assert.deepEqual(download.bytes, expected, name);
     assert.equal(download.name, file.replace(/\.pas$/, '.listing'));
-    const hash = await page.evaluate(() => location.hash);
-    assert.equal(hash, `#src=${source.toString('base64url')}`, name);
+    // The address is set just after the listing is shown.
+    const hash = `#src=${source.toString('base64url')}`;
+    await page.waitForFunction((expected) => location.hash === expected, hash, { timeout: 5000 });
     assert.deepEqual(await editorSource(page), [...source], name);
     await reload(page);
     assert.deepEqual(await editorSource(page), [...source], `${name} after a reload`);
