@@ -116,10 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int source = testing::memory_file(bytes);
   const int output = testing::memory_file({});
   const int console = testing::memory_file({});
-  static TextStreams io;  // reused: the records hold no heap state of their own
-  static ScanState state;
+  static TextStreams io;  // reused: it holds no heap state of its own
   io = TextStreams{};
-  state = ScanState{};
+  ScanState state;  // its line store is released after each input
   io.console_output.system_handle = output;
   io.console_input.system_handle = console;
   attach_source(io.source, source);

@@ -37,30 +37,36 @@ void reserve_positions(ScanState& state, TextStreams& io, std::int64_t positions
   buffer.capacity = capacity;
 }
 
-// Where the characters of a line go while it is listed. `listed` counts the positions listed so
-// far; a line past the stored maximum goes on being listed whole, and its characters past the
-// last visible position are stored over the line end's position, which the line end takes later.
+// Where the characters of a line go while it is listed. A line past the stored maximum goes on
+// being listed whole: its characters past the last visible position are stored over the line
+// end's position, which the line end takes later, and counted as dropped.
 struct LineStore {
-  std::uint8_t* line;
-  std::int64_t last_visible;  // the most visible positions stored
-  std::int64_t listed;
+  std::uint8_t* line = nullptr;
+  std::uint8_t* end = nullptr;          // after the last stored position
+  std::uint8_t* line_end_at = nullptr;  // the position after the most visible ones
+  std::int64_t dropped = 0;
 
   PASCALS_HOT_PATH void add(std::uint8_t character) {
-    line[std::min(listed, last_visible)] = character;
-    ++listed;
+    *end = character;
+    if (end != line_end_at) [[likely]] {
+      ++end;
+    } else {
+      ++dropped;
+    }
   }
-  std::int32_t stored() const { return static_cast<std::int32_t>(std::min(listed, last_visible)); }
+  std::int64_t listed() const { return end - line + dropped; }
 };
 
 // Stores and lists the blanks of a tab: at least one, and as many as reach the next position
-// 8k + 1. False when a blank was not taken.
-[[gnu::noinline]] bool list_tab_blanks(const ByteStatements& statements, LineStore& store) {
+// 8k + 1. Returns the store after them, with no `end` when a blank was not taken. The store goes
+// by value, so that the listing loop keeps its own in registers.
+[[gnu::noinline]] LineStore list_tab_blanks(const ByteStatements& statements, LineStore store) {
   static constexpr std::uint8_t blank = ' ';
   do {
     store.add(blank);
-    if (!write_byte_statement(statements, &blank)) return false;
-  } while (store.listed % tab_stop != 1);
-  return true;
+    if (!write_byte_statement(statements, &blank)) return {};
+  } while (store.listed() % tab_stop != 1);
+  return store;
 }
 
 // Lists and stores the bytes the source holds in its buffer, up to a line end: each visible
@@ -72,7 +78,10 @@ struct LineStore {
   InputBuffer& in = io.source.stream;
   const std::uint8_t* next = in.buffer.data() + in.read_position;
   const std::uint8_t* const end = in.buffer.data() + in.fill_count;
-  LineStore store{state.line_buffer.data(), state.line_buffer.max_positions - 1, listed};
+  std::uint8_t* const line = state.line_buffer.data();
+  const std::int64_t most_visible = state.line_buffer.max_positions - 1;
+  const std::int64_t stored = std::min(listed, most_visible);
+  LineStore store{line, line + stored, line + most_visible, listed - stored};
   const ByteStatements statements{io};
   for (; next != end; ++next) {
     const std::uint8_t character = *next;
@@ -82,18 +91,20 @@ struct LineStore {
         break;
       }
     } else if (character == tab) {
-      if (!list_tab_blanks(statements, store)) [[unlikely]] {
+      const LineStore after_tab = list_tab_blanks(statements, store);
+      if (after_tab.end == nullptr) [[unlikely]] {
         break;
       }
+      store = after_tab;
     } else if (character == line_feed || character == carriage_return) {
       break;
     }
   }
   const bool failed = io.io_error != 0;  // then the character that failed was read too
   in.read_position = static_cast<std::int32_t>(next - in.buffer.data() + (failed ? 1 : 0));
-  state.line_length = store.stored();
+  state.line_length = static_cast<std::int32_t>(store.end - line);
   check_io(io);
-  return store.listed;
+  return store.listed();
 }
 
 // Lists and stores the characters in front of the line end, a buffer of the source at a time,

@@ -38,6 +38,9 @@ int digit_value(std::uint8_t character) {
 
 // Intermediates carry a 64-bit significand; each stored result is rounded to double.
 using Wide = long double;
+static_assert(std::numeric_limits<Wide>::max_exponent > std::numeric_limits<double>::max_exponent,
+              "powers of ten beyond the double range must be held by the wide type: without it, "
+              "a tiny real such as 1e-309 would be divided by infinity and come out as 0");
 
 // Rounds to double where the value fits; a power of ten beyond the double range stays wide, so
 // that dividing by it gives the rounded quotient instead of zero.

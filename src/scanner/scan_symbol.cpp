@@ -42,11 +42,10 @@ Symbol keyword_or_ident(const Word10& word) {
 
 // The bytes of an 8-byte block that come first in memory, `count` of them, as a mask.
 constexpr std::uint64_t first_bytes(std::size_t count) {
-  if (count >= 8) return ~std::uint64_t{0};
-  if (count == 0) return 0;
-  const std::size_t rest = 8 * (8 - count);
-  return std::endian::native == std::endian::little ? ~std::uint64_t{0} >> rest
-                                                    : ~std::uint64_t{0} << rest;
+  constexpr std::uint64_t all = ~std::uint64_t{0};
+  if (count >= 8) return all;
+  return std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * count)) - 1
+                                                    : ~(all >> (8 * count));
 }
 
 // The first 10 characters of a run of letters and digits in line_buffer, folded to lower case and

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -15,17 +16,25 @@ extern char** environ;
 
 namespace pascals::e2e {
 
+const char* program_path() {
+  static const char* const path = [] {
+    const char* chosen = std::getenv("PASCALS_SCAN_BINARY");
+    return chosen != nullptr && *chosen != '\0' ? chosen : PASCALS_SCAN_BINARY;
+  }();
+  return path;
+}
+
 int start_program(const std::string& directory, int input_handle, int output_handle) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input_handle, 0);
   posix_spawn_file_actions_adddup2(&actions, output_handle, 1);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  char* argv[] = {const_cast<char*>(PASCALS_SCAN_BINARY), nullptr};
+  char* argv[] = {const_cast<char*>(program_path()), nullptr};
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, PASCALS_SCAN_BINARY, &actions, nullptr, argv, environ);
+  const int spawned = posix_spawn(&pid, program_path(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " PASCALS_SCAN_BINARY);
+  if (spawned != 0) throw std::runtime_error(std::string("cannot start ") + program_path());
   return pid;
 }
 

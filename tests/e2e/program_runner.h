@@ -5,6 +5,10 @@
 
 namespace pascals::e2e {
 
+// The program under test: the one built beside the tests, or another build of it (a 32-bit one,
+// say) named by the environment variable PASCALS_SCAN_BINARY.
+const char* program_path();
+
 struct RunResult {
   bool exited = false;  // by exit, not by a signal
   int status = -1;      // the exit status, or the signal

@@ -234,7 +234,7 @@ TEST(Run, LargeAndHostileSourcesListEveryLine) {
 // The system calls of a run, as strace shows them with every byte in hex.
 std::vector<std::string> traced_calls(const TempDir& dir, const std::string& calls) {
   const std::string command = "cd " + dir.path + " && strace -qq -e trace=" + calls +
-                              " -e signal=none -xx -s 65536 -o trace " PASCALS_SCAN_BINARY
+                              " -e signal=none -xx -s 65536 -o trace " + program_path() +
                               " <input >stdout 2>/dev/null";
   if (std::system(command.c_str()) != 0) return {};
   std::vector<std::string> lines;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/case_name.h"
 #include "support/memory_run.h"
 
 namespace pascals {
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{" Mixed Case \r\n", " Mixed Case ", ""},
                       NameCase{"abcdefghijklmnopqrst\r\nx", "abcdefghijklmnopqrst", "x"},
                       NameCase{"abcdefghijklmnopqrstuvwxy\r\nx", "abcdefghijklmnopqrst", "x"},
-                      NameCase{std::string(300, 'n') + "\nx", std::string(20, 'n'), "x"}));
+                      NameCase{std::string(300, 'n') + "\nx", std::string(20, 'n'), "x"}),
+    testing::NameFrom<&NameCase::typed>());
 
 }  // namespace
 }  // namespace pascals

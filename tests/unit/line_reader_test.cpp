@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                     a255 + "\x01"
                            "b\r\n",
                     {a255 + "b"},
-                    a255 + "b\n"}));
+                    a255 + "b\n"}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(LineReader, StoresAnEmptyLineAsItsLineEndAlone) {
   MemoryRun run("\r\nx");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scanner/scanner.h"
+#include "support/case_name.h"
 #include "support/memory_run.h"
 
 namespace pascals {
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{std::string(15, '0') + "7", Symbol::intcon, 0, unchanged, true},
                       NumberCase{std::string(300, '9'), Symbol::intcon, 0, unchanged, true},
                       NumberCase{"2E5", Symbol::intcon, 2, unchanged, false},
-                      NumberCase{"1..9", Symbol::intcon, 1, unchanged, false}));
+                      NumberCase{"1..9", Symbol::intcon, 1, unchanged, false}),
+    testing::NameFrom<&NumberCase::source>());
 
 INSTANTIATE_TEST_SUITE_P(
     Reals, NumberLiteral,
@@ -74,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"0.1e309", Symbol::realcon, 0, 1.0, true},
                       NumberCase{"1e-326", Symbol::realcon, 1, 0.0, false},
                       NumberCase{std::string(17, '1') + ".5", Symbol::realcon, 0, 0.5, true},
-                      NumberCase{std::string(17, '1') + ".5e400", Symbol::realcon, 0, 5.0, true}));
+                      NumberCase{std::string(17, '1') + ".5e400", Symbol::realcon, 0, 5.0, true}),
+    testing::NameFrom<&NumberCase::source>());
 
 // Beyond the double range, and exponents beyond 32 bits: no overflow, and the scale tests answer
 // as they would for the exact value.
@@ -89,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"1e-99999999999999999999", Symbol::realcon, 1, 0.0, false},
                       NumberCase{"1." + std::string(400, '0') + "e400", Symbol::realcon, 1,
                                  std::numeric_limits<double>::infinity(), false},
-                      NumberCase{"0." + std::string(400, '1'), Symbol::realcon, 0, 0.0, false}));
+                      NumberCase{"0." + std::string(400, '1'), Symbol::realcon, 0, 0.0, false}),
+    testing::NameFrom<&NumberCase::source>());
 
 TEST(NumberLiteral, LeavesTheNextSymbolToTheScanner) {
   MemoryRun run("1..9 2end 2E5");

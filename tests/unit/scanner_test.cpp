@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scanner/vocabulary.h"
+#include "support/case_name.h"
 #include "support/memory_run.h"
 
 namespace pascals {
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NamesCase{"a1b2 function FUNCTION", "ident functionsy functionsy "},
                       NamesCase{"do downto to type then", "dosy downtosy tosy typesy thensy "},
                       NamesCase{"and array div mod not of or",
-                                "andsy arraysy idiv imod notsy ofsy orsy "}));
+                                "andsy arraysy idiv imod notsy ofsy orsy "}),
+    testing::NameFrom<&NamesCase::source>());
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, ScannedNames,
@@ -44,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "andsy plus minus times rdiv comma semicolon lbrack rbrack lparent rparent "},
         NamesCase{"a..b", "ident colon ident "}, NamesCase{"end.", "endsy period "},
         NamesCase{"(x)", "lparent ident rparent "}, NamesCase{"<\r\n=", "lss |egl "},
-        NamesCase{"1..5", "intcon colon intcon "}, NamesCase{"1..=2", "intcon becomes intcon "}));
+        NamesCase{"1..5", "intcon colon intcon "}, NamesCase{"1..=2", "intcon becomes intcon "}),
+    testing::NameFrom<&NamesCase::source>());
 
 INSTANTIATE_TEST_SUITE_P(
     CommentsAndErrors, ScannedNames,
@@ -57,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamesCase{"$", " **** ^24"}, NamesCase{"a!b", "ident  ****  ^24ident "},
         NamesCase{"\"%@\\^{}~", " **** ^24 ^24"}, NamesCase{"?_`|\x7f\xc8\xff", " **** ^24 ^24"},
         NamesCase{"''", " ****   ^38charcon "},
-        NamesCase{"x := '' '';", "ident becomes  ****        ^38charcon charcon semicolon "}));
+        NamesCase{"x := '' '';", "ident becomes  ****        ^38charcon charcon semicolon "}),
+    testing::NameFrom<&NamesCase::source>());
 
 struct LiteralCase {
   std::string source;
@@ -91,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Literals, QuotedLiteral,
                                                        Symbol::stringt, 79, std::string(79, 'q')},
                                            LiteralCase{"'" + std::string(78, 'q') + "''''x'",
                                                        Symbol::stringt, 79,
-                                                       std::string(78, 'q') + "'"}));
+                                                       std::string(78, 'q') + "'"}),
+                         testing::NameFrom<&LiteralCase::source>());
 
 struct WordCase {
   std::string source;
@@ -126,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"ABCdefghijKLMNO;", "abcdefghij", Symbol::ident, ';'},
                       WordCase{"x0123456789y ", "x012345678", Symbol::ident, ' '},
                       WordCase{"PROCEDURE(", "procedure ", Symbol::procedursy, '('},
-                      WordCase{"Begin\tx", "begin     ", Symbol::beginsy, ' '}));
+                      WordCase{"Begin\tx", "begin     ", Symbol::beginsy, ' '}),
+    testing::NameFrom<&WordCase::source>());
 
 // Every reserved word in any case is found, and no word next to one is.
 TEST(Scanner, FindsEveryReservedWordAndNoOtherWord) {
