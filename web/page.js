@@ -39,7 +39,6 @@ let pendingText = null; // the text of a source listed before the editor shows i
 // its listing, then calls `listed`; a run still in progress is abandoned.
 function startRun(files, input, listed = () => {}) {
   if (worker) worker.terminate();
-  const started = performance.now();
   const run = new Worker(workerAddress);
   worker = run;
   statusLine.textContent = 'Listing…';
@@ -53,7 +52,7 @@ function startRun(files, input, listed = () => {}) {
       statusLine.textContent = `The scanner broke down: ${data.failure}`;
       return;
     }
-    showRun(new Uint8Array(data.output), data.status, performance.now() - started, listed);
+    showRun(new Uint8Array(data.output), data.status, listed);
   };
   run.onerror = (event) => {
     finish();
@@ -66,14 +65,14 @@ function listSource(bytes) {
   startRun([[sourceName, bytes]], typedInput, () => setTimeout(() => keepInAddress(bytes)));
 }
 
-function showRun(bytes, status, milliseconds, listed) {
+function showRun(bytes, status, listed) {
   lastRun = { output: bytes, status };
   const { lines } = readOutput(bytesToLatin1(bytes), status);
   const count = lines.filter((line) => line.kind === 'listed').length;
   render(lines, listed);
   exitLine.textContent = `exit status ${status}: ${exitMeaning(status)}`;
   exitLine.classList.toggle('failed', status !== 0);
-  statusLine.textContent = `${count} lines listed in ${Math.round(milliseconds)} ms`;
+  statusLine.textContent = `${count} lines listed; exit status ${status}`;
 }
 
 const escapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };

@@ -9,7 +9,7 @@ const { spawnSync } = require('node:child_process');
 
 const root = path.resolve(__dirname, '../..');
 const build = path.resolve(process.env.PASCALS_WEB_BUILD || path.join(root, 'build-web'));
-const program = path.join(build, 'src/driver/pascals-scan.js');
+const program = path.join(build, 'pascals-scan.js');
 const site = path.join(build, 'site');
 
 // Runs the program in `directory` with standard input holding `input` and standard output
