@@ -3,8 +3,8 @@
 // and the listing of a generated source of MEGABYTES (default 1) from the moment the file is
 // opened until its first lines are on screen and until the whole listing is on the page, with the
 // longest time the page's main thread was kept from answering meanwhile.
-// Usage: node bench/web-listing.js [MEGABYTES]  (after bash tests/web/run and a native build of
-// bench/make_source in build/, or the build PASCALS_BUILD names)
+// Usage: node bench/web-listing.js [MEGABYTES], after bash tests/web/run and a native build of
+// bench/make_source (build/release, build/bench or the build folder PASCALS_BUILD names).
 'use strict';
 
 const fs = require('node:fs');
@@ -14,7 +14,11 @@ const { root, site, pageAddress, launchChromium } = require('../tests/web/suppor
 
 const megabytes = Number(process.argv[2] || 1);
 const rounds = 7;
-const makeSource = path.join(process.env.PASCALS_BUILD || path.join(root, 'build'), 'bench/make_source');
+// The source generator of a native build: the one PASCALS_BUILD names, or the README's.
+const makeSource = [process.env.PASCALS_BUILD, 'build/release', 'build/bench']
+  .filter(Boolean)
+  .map((dir) => path.resolve(root, dir, 'bench/make_source'))
+  .find((file) => fs.existsSync(file));
 
 // Notes in the page, from its first script on: when a listing is done (the page's data-rendered
 // is set), when chunks of listing lines are added, when the frame that paints the first chunk of a
@@ -99,8 +103,8 @@ async function timeListing(browser, source) {
 }
 
 async function main() {
-  if (!fs.existsSync(makeSource)) {
-    throw new Error(`${makeSource} is missing: cmake -S . -B build && cmake --build build --target make_source`);
+  if (!makeSource) {
+    throw new Error('bench/make_source is not built: cmake --preset release && cmake --build --preset release --target make_source');
   }
   const source = spawnSync(makeSource, [String(megabytes)], { maxBuffer: 1 << 30 }).stdout;
   const files = fs.readdirSync(site).filter((file) => file.endsWith('.js'));

@@ -8,7 +8,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
 const root = path.resolve(__dirname, '../..');
-const build = path.resolve(process.env.PASCALS_WEB_BUILD || path.join(root, 'build-web'));
+const build = path.resolve(process.env.PASCALS_WEB_BUILD || path.join(root, 'build/web'));
 const program = path.join(build, 'pascals-scan.js');
 const site = path.join(build, 'site');
 
