@@ -10,6 +10,7 @@ const typingPause = 150; // ms without typing before the source is listed again
 const chunkLines = 500; // output lines put on the page at a time
 const sliceTime = 12; // ms of rendering before the page gives way to input
 const maxAddressLength = 2000000; // the longest address Chromium keeps is 2 MiB
+const largeSource = 100000; // bytes from which the editor shows a new source after its listing
 
 const $ = (id) => document.getElementById(id);
 const editor = $('editor');
@@ -49,6 +50,7 @@ function startRun(files, input, listed = () => {}) {
   run.onmessage = ({ data }) => {
     finish();
     if (data.failure !== undefined) {
+      fillEditor();
       statusLine.textContent = `The scanner broke down: ${data.failure}`;
       return;
     }
@@ -56,6 +58,7 @@ function startRun(files, input, listed = () => {}) {
   };
   run.onerror = (event) => {
     finish();
+    fillEditor();
     statusLine.textContent = `The scanner could not run: ${event.message}`;
   };
   run.postMessage({ files, input });
@@ -188,19 +191,23 @@ function listEditor() {
   listSource(bytes);
 }
 
-// A new source is listed before the editor shows it: the browser takes longer to lay out a large
-// source in the editor (0.8 s for 1 MB) than to scan it and show its listing.
+// A large source is listed before the editor shows it: the browser takes longer to lay out a
+// large source in the editor (0.8 s for 1 MB) than to scan it and show its listing.
 function setSource(bytes, name) {
   const shown = sourceToText(bytes);
   lineEnds = shown.lineEnds;
   pendingText = shown.text;
-  editor.value = '';
-  editor.readOnly = true;
-  countEditorLines();
   fileName = name;
   $('source-name').textContent = name;
   describeSource(bytes);
   listSource(bytes);
+  if (bytes.length < largeSource) {
+    fillEditor();
+  } else {
+    editor.value = '';
+    editor.readOnly = true;
+    countEditorLines();
+  }
 }
 
 function fillEditor() {
@@ -222,8 +229,10 @@ function jumpTo(line, position) {
   fillEditor();
   const text = editor.value;
   const offset = textOffsetOf(text, lineEnds, sourceOffsetOf(editorSource(), line, position));
-  editor.focus();
+  // The editor scrolls to a cursor placed before it takes the focus; the line is then centred.
+  editor.blur();
   editor.setSelectionRange(offset, offset);
+  editor.focus();
   let row = 0;
   for (let at = text.indexOf('\n'); at >= 0 && at < offset; at = text.indexOf('\n', at + 1)) ++row;
   const lineHeight = parseFloat(getComputedStyle(editor).lineHeight);

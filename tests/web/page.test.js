@@ -181,6 +181,7 @@ const marked = [
   'a\t\tb\t|? \x01\x02    |@',
   "s := ''| + 1;",
   '\t\tn := 1e400|;',
+  `a := ${'1 + '.repeat(40)}|$;`, // past the editor's width: it scrolls to the cursor
 ];
 
 test('a click on a mark puts the cursor where the mark points', async () => {
@@ -205,6 +206,7 @@ test('a click on a mark puts the cursor where the mark points', async () => {
     );
   }
   assert.deepEqual(cursors, expected);
+  assert.ok((await page.$eval('#editor', (editor) => editor.scrollLeft)) > 0);
   const titles = await page.$$eval('.mark', (all) => all.map((mark) => mark.title));
   assert.equal(titles[0], '24: a character that begins no symbol');
   assert.equal(titles[3], "38: an empty quoted literal ''");
