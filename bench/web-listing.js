@@ -72,8 +72,12 @@ async function timeLoad(browser) {
 
 async function timeListing(browser, source) {
   const { context, page } = await openPage(browser);
-  const times = await page.evaluate(async (data) => {
-    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+  await page.evaluate((data) => {
+    window.benchSource = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+  }, source.toString('base64'));
+  await page.waitForTimeout(100);
+  const times = await page.evaluate(async () => {
+    const bytes = window.benchSource;
     const notes = window.benchNotes;
     const before = { done: notes.done.length, chunks: notes.chunks.length, painted: notes.painted.length };
     const transfer = new DataTransfer();
@@ -97,7 +101,7 @@ async function timeListing(browser, source) {
       lines: document.querySelectorAll('.listed').length,
       status: document.getElementById('status').textContent,
     };
-  }, source.toString('base64'));
+  });
   await context.close();
   return times;
 }
