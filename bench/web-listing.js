@@ -38,7 +38,12 @@ function watch() {
         }
       }
     }
-  }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-rendered'] });
+  }).observe(document, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    attributeFilter: ['data-rendered'],
+  });
   let last = performance.now();
   setInterval(() => {
     const now = performance.now();
@@ -55,7 +60,7 @@ async function openPage(browser) {
   const page = await context.newPage();
   await page.addInitScript(watch);
   await page.goto(pageAddress);
-  await page.waitForFunction(() => window.benchNotes.done.length > 0 && window.benchNotes.painted.length > 0);
+  await page.waitForFunction(() => benchNotes.done.length > 0 && benchNotes.painted.length > 0);
   return { context, page };
 }
 
@@ -64,7 +69,6 @@ async function timeLoad(browser) {
   const times = await page.evaluate(() => ({
     load: performance.getEntriesByType('navigation')[0].loadEventEnd,
     painted: window.benchNotes.painted[0],
-    done: window.benchNotes.done[0],
   }));
   await context.close();
   return times;
@@ -79,7 +83,7 @@ async function timeListing(browser, source) {
   const times = await page.evaluate(async () => {
     const bytes = window.benchSource;
     const notes = window.benchNotes;
-    const before = { done: notes.done.length, chunks: notes.chunks.length, painted: notes.painted.length };
+    const before = { done: notes.done.length, painted: notes.painted.length };
     const transfer = new DataTransfer();
     transfer.items.add(new File([bytes], 'large.pas'));
     const input = document.getElementById('file');
@@ -108,27 +112,36 @@ async function timeListing(browser, source) {
 
 async function main() {
   if (!makeSource) {
-    throw new Error('bench/make_source is not built: cmake --preset release && cmake --build --preset release --target make_source');
+    throw new Error(
+      'bench/make_source is not built: cmake --preset release && ' +
+        'cmake --build --preset release --target make_source',
+    );
   }
   const source = spawnSync(makeSource, [String(megabytes)], { maxBuffer: 1 << 30 }).stdout;
   const files = fs.readdirSync(site).filter((file) => file.endsWith('.js'));
-  const sizes = files.map((file) => [file, fs.statSync(path.join(site, file)).size]);
-  const total = sizes.reduce((sum, [, size]) => sum + size, 0);
-  console.log(`scripts and wasm: ${total} bytes (${(total / 1024).toFixed(1)} KiB): ${sizes.map(([f, s]) => `${f} ${s}`).join(', ')}`);
+  const sizes = files.map((file) => `${file} ${fs.statSync(path.join(site, file)).size}`);
+  const total = files.reduce((sum, file) => sum + fs.statSync(path.join(site, file)).size, 0);
+  console.log(`scripts and wasm: ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
+  console.log(`  ${sizes.join(', ')}`);
 
   const browser = await launchChromium();
   try {
     const loads = [];
     for (let i = 0; i < rounds; ++i) loads.push(await timeLoad(browser));
-    const loaded = (key) => ms(median(loads.map((times) => times[key])));
-    console.log(`load from disk, median of ${rounds}: load event ${loaded('load')}, first listing painted ${loaded('painted')}, done ${loaded('done')}`);
+    const load = (key) => ms(median(loads.map((times) => times[key])));
+    console.log(`load from disk, median of ${rounds}:`);
+    console.log(`  load event ${load('load')}; first listing painted ${load('painted')}`);
     const listings = [];
     for (let i = 0; i < rounds; ++i) listings.push(await timeListing(browser, source));
-    const listed = (key) => ms(median(listings.map((times) => times[key])));
-    const last = listings[listings.length - 1];
-    console.log(`a source of ${source.length} bytes, ${last.lines} lines (${last.status}), median of ${rounds}, from the file's opening:`);
-    console.log(`  first lines painted ${listed('painted')}; whole listing on the page ${listed('listed')}; the editor holding the source ${listed('done')}`);
-    console.log(`  longest the page did not answer: until the whole listing was on the page ${listed('longestGapListing')}, in all ${listed('longestGap')}`);
+    const listing = (key) => ms(median(listings.map((times) => times[key])));
+    const { lines, status } = listings[0];
+    console.log(`a source of ${source.length} bytes, ${lines} lines (${status}),`);
+    console.log(`median of ${rounds}:`);
+    console.log(`  from the file's opening, first lines painted ${listing('painted')}`);
+    console.log(`  the whole listing on the page ${listing('listed')}`);
+    console.log(`  the editor holding the source ${listing('done')}`);
+    console.log(`  the longest the page did not answer: until the whole listing was on the page ` +
+                `${listing('longestGapListing')}, in all ${listing('longestGap')}`);
   } finally {
     await browser.close();
   }

@@ -108,7 +108,9 @@ function textToSource(text, lineEnds) {
 function textOffsetOf(text, lineEnds, offset) {
   let bytes = 0;
   let i = 0;
-  for (; i < text.length && bytes < offset; ++i) bytes += charByteCount(text.charCodeAt(i), lineEnds);
+  for (; i < text.length && bytes < offset; ++i) {
+    bytes += charByteCount(text.charCodeAt(i), lineEnds);
+  }
   const lowSurrogate = i < text.length && (text.charCodeAt(i) & 0xfc00) === 0xdc00;
   return lowSurrogate ? i + 1 : i;
 }

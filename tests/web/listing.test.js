@@ -89,7 +89,8 @@ for (const example of examples) {
     const { output, lines, ended } = listed(fs.readFileSync(path.join(root, 'examples', example)));
     assert.ok(ended);
     assert.equal(lines.map((line) => `${line.text}\r\n`).join(''), output);
-    assert.deepEqual(lines.slice(0, 3).map((line) => line.kind), ['dialogue', 'dialogue', 'dialogue']);
+    const dialogue = lines.slice(0, 3).map((line) => line.kind);
+    assert.deepEqual(dialogue, ['dialogue', 'dialogue', 'dialogue']);
     assert.equal(lines[lines.length - 1].kind, 'closing');
     const numbers = lines.filter((line) => line.kind === 'listed').map((line) => line.line);
     assert.deepEqual(numbers, numbers.map((_, i) => i));
@@ -144,7 +145,8 @@ test('the page finds the source column of every mark', () => {
   });
   const sourceLines = lines.map((text) => Buffer.from(text, 'latin1'));
   const source = Buffer.concat(sourceLines.flatMap((line) => [line, Buffer.from('\r\n')]));
-  const starts = sourceLines.map((_, line) => sourceLines.slice(0, line).reduce((sum, l) => sum + l.length + 2, 0));
+  const starts = [0];
+  for (const line of sourceLines) starts.push(starts[starts.length - 1] + line.length + 2);
   const found = [];
   for (const line of listed(source).lines) {
     for (const mark of line.kind === 'names' ? line.marks : []) {
@@ -162,7 +164,8 @@ test("a listed line's positions are the source's bytes, tabs as blanks", () => {
     for (let position = 1; prefix + position <= line.text.length; ++position) {
       const byte = source[listing.sourceOffsetOf(source, line.line, position)];
       const shown = line.text[prefix + position - 1];
-      assert.equal(byte === 9 ? ' ' : String.fromCharCode(byte), shown, `${line.text} @${position}`);
+      const expected = byte === 9 ? ' ' : String.fromCharCode(byte);
+      assert.equal(shown, expected, `${line.text} at ${position}`);
       assert.equal(listing.listedPosition(line.text, prefix + position - 1), position);
     }
   }

@@ -94,7 +94,7 @@ function consoleListing(source) {
   }
 }
 
-test('every case whose source is a file: shown, downloaded, in the address, after a reload', async () => {
+test('every case whose source is a file: shown, downloaded, kept in the address', async () => {
   const cases = fileCases();
   assert.ok(cases.length >= 15, `${cases.length} cases`);
   const page = await newPage();
@@ -201,9 +201,8 @@ test('a click on a mark puts the cursor where the mark points', async () => {
   const cursors = [];
   for (const mark of marks) {
     await mark.click();
-    cursors.push(
-      await page.$eval('#editor', (editor) => editor === document.activeElement && editor.selectionStart),
-    );
+    const cursor = (editor) => editor === document.activeElement && editor.selectionStart;
+    cursors.push(await page.$eval('#editor', cursor));
   }
   assert.deepEqual(cursors, expected);
   assert.ok((await page.$eval('#editor', (editor) => editor.scrollLeft)) > 0);
@@ -254,7 +253,9 @@ test('the keyboard alone opens an example and reaches a mark', async () => {
   await listingAfter(page, () => page.selectOption('#examples', 'lexical-errors.pas'));
   await page.focus('#listing');
   await page.keyboard.press('Tab');
-  const mark = await page.evaluate(() => document.activeElement.className === 'mark' && document.activeElement.dataset.line);
+  const mark = await page.evaluate(
+    () => document.activeElement.className === 'mark' && document.activeElement.dataset.line,
+  );
   assert.ok(mark, 'a mark has the focus');
   await page.keyboard.press('Enter');
   const cursor = await page.$eval('#editor', (editor) => [
