@@ -3,12 +3,16 @@
 // page and its tests under node.
 'use strict';
 
+// The marks of the README's table.
 const markMeanings = {
-  21: 'number out of range: more than 15 integer digits, above 2147483647, or a scale above 308',
+  21:
+    'a number literal out of range: more than 15 integer digits, above 2147483647, ' +
+    'or a scale above 308',
   24: 'a character that begins no symbol',
   38: "an empty quoted literal ''",
 };
 
+// The exit statuses of the README's table.
 function exitMeaning(status) {
   const meanings = {
     0: 'the source was listed to its end',
@@ -16,11 +20,11 @@ function exitMeaning(status) {
     3: 'a directory on its path does not exist',
     4: 'too many open files',
     5: 'access refused, or the name is a directory',
+    12: 'memory ran out',
     101: 'standard output cannot be written',
-    162: 'an I/O error while reading',
+    162: 'an input/output error while opening or reading',
   };
-  if (status in meanings) return meanings[status];
-  return status >= 150 && status <= 162 ? 'a device error' : `the system's error number ${status}`;
+  return meanings[status] || `the system's error number ${status}`;
 }
 
 // One character per byte (ISO 8859-1), as the listing is shown.

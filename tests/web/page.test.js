@@ -209,7 +209,7 @@ test('a click on a mark puts the cursor where the mark points', async () => {
   const titles = await page.$$eval('.mark', (all) => all.map((mark) => mark.title));
   assert.equal(titles[0], '24: a character that begins no symbol');
   assert.equal(titles[3], "38: an empty quoted literal ''");
-  assert.match(titles[4], /^21: number out of range/);
+  assert.match(titles[4], /^21: a number literal out of range/);
 });
 
 test('a click on a listed line puts the cursor at the character clicked', async () => {
