@@ -79,35 +79,35 @@ function showRun(bytes, status, listed) {
 }
 
 const escapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
-const escape = (text) => text.replace(/[&<>"]/g, (character) => escapes[character]);
+const escapeHtml = (text) => text.replace(/[&<>"]/g, (character) => escapes[character]);
 
 function markHtml(line, mark) {
   const meaning = markMeanings[mark.number] || `error ${mark.number}`;
   const place = `line ${line.line}, column ${mark.column}`;
   return (
     `<button type="button" class="mark" data-line="${line.line}" data-column="${mark.column}"` +
-    ` title="${mark.number}: ${escape(meaning)}"` +
-    ` aria-label="mark ${mark.number} at ${place}: ${escape(meaning)}">` +
-    `${escape(line.text.slice(mark.start, mark.end))}</button>`
+    ` title="${mark.number}: ${escapeHtml(meaning)}"` +
+    ` aria-label="mark ${mark.number} at ${place}: ${escapeHtml(meaning)}">` +
+    `${escapeHtml(line.text.slice(mark.start, mark.end))}</button>`
   );
 }
 
 function lineHtml(line) {
   const text = line.text;
   if (line.kind === 'listed') {
-    return `<div class="listed" data-line="${line.line}">${escape(text)}</div>`;
+    return `<div class="listed" data-line="${line.line}">${escapeHtml(text)}</div>`;
   }
   if (line.kind !== 'names' || line.marks.length === 0) {
-    return `<div class="${line.kind}">${escape(text)}</div>`;
+    return `<div class="${line.kind}">${escapeHtml(text)}</div>`;
   }
   const opener = text.indexOf(' ****');
-  let html = `${escape(text.slice(0, opener))}<span class="opener"> ****</span>`;
+  let html = `${escapeHtml(text.slice(0, opener))}<span class="opener"> ****</span>`;
   let end = opener + 5;
   for (const mark of line.marks) {
-    html += escape(text.slice(end, mark.start)) + markHtml(line, mark);
+    html += escapeHtml(text.slice(end, mark.start)) + markHtml(line, mark);
     end = mark.end;
   }
-  return `<div class="names">${html}${escape(text.slice(end))}</div>`;
+  return `<div class="names">${html}${escapeHtml(text.slice(end))}</div>`;
 }
 
 // The first lines at once, the rest a slice at a time once they are painted, so that the page keeps
