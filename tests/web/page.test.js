@@ -133,7 +133,8 @@ test('every example: picked from the list, shown and downloaded', async () => {
 });
 
 test('a link holds the source: every byte, CR, tab, NUL and bytes above 127 included', async () => {
-  const source = Buffer.from('program p;\r\x00\t\x1a x\n\xe9\xff\r\n\r(* <b>&amp; *)\x7f', 'latin1');
+  const text = 'program p;\r\x00\t\x1a x\n\xe9\xff\r\n\r(* <b>&amp; *)\x7f';
+  const source = Buffer.from(text, 'latin1');
   const page = await newPage();
   await open(page, `#src=${source.toString('base64url')}`);
   assert.deepEqual(await editorSource(page), [...source]);
