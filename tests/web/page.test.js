@@ -1,0 +1,356 @@
+// The page in headless Chromium, opened from disk as a user opens it: the listing it shows and the
+// one it downloads are the console program's bytes for every example and every end-to-end case
+// whose source is a file; the source survives in the address; the editor, the marks, the file
+// opening and the keyboard work; and the page keeps to its own files.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const { root, site, pageAddress, runProgram, launchChromium } = require('./support');
+
+const casesDir = path.join(root, 'tests/e2e/cases');
+const examplesDir = path.join(root, 'examples');
+const screenshot = path.join(root, 'docs/page.png');
+
+let browser;
+before(async () => {
+  browser = await launchChromium();
+});
+after(() => browser.close());
+
+async function newPage(options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  return page;
+}
+
+const renderCount = () => Number(document.getElementById('output')?.dataset.rendered || 0);
+
+// Runs `action` and waits until the listing it starts is on the page; after a navigation, until
+// the new page's first listing is.
+async function listingAfter(page, action, { navigates = false } = {}) {
+  const done = navigates ? 0 : await page.evaluate(renderCount);
+  await action();
+  await page.waitForFunction(`(${renderCount})() > ${done}`);
+}
+
+const open = (page, hash = '') =>
+  listingAfter(page, () => page.goto(pageAddress + hash), { navigates: true });
+
+const reload = (page) => listingAfter(page, () => page.reload(), { navigates: true });
+
+// The listing as shown: every output line, each ended as the program ends it.
+async function shown(page) {
+  const text = await page.$$eval('#output .chunk > div', (lines) =>
+    lines.map((line) => `${line.textContent}\r\n`).join(''),
+  );
+  return Buffer.from(text, 'latin1');
+}
+
+async function downloaded(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+const editorSource = (page) => page.evaluate(() => Array.from(editorSource()));
+
+function openFile(page, name, bytes) {
+  return listingAfter(page, () =>
+    page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: bytes }),
+  );
+}
+
+// The cases whose source is a file: the name typed at the prompt, with its source and output.
+function fileCases() {
+  const cases = [];
+  for (const name of fs.readdirSync(casesDir).sort()) {
+    const dir = path.join(casesDir, name);
+    if (fs.existsSync(path.join(dir, 'status'))) continue;
+    const typed = fs.readFileSync(path.join(dir, 'input'), 'latin1').split(/\r\n|\r|\n/)[0];
+    const source = path.join(dir, typed.replace(/\\/g, '/'));
+    if (typed === '' || !fs.statSync(source, { throwIfNoEntry: false })?.isFile()) continue;
+    const expected = fs.readFileSync(path.join(dir, 'expected'));
+    cases.push({ name, file: path.basename(source), source: fs.readFileSync(source), expected });
+  }
+  return cases;
+}
+
+// The console program's output for a file of `source`, its name typed at the prompt.
+function consoleListing(source) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pascals-web-'));
+  try {
+    fs.writeFileSync(path.join(work, 'source.pas'), source);
+    const run = runProgram(work, Buffer.from('source.pas\r\n\r\n'));
+    assert.equal(run.status, 0);
+    return run.output;
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+test('every case whose source is a file: shown, downloaded, kept in the address', async () => {
+  const cases = fileCases();
+  assert.ok(cases.length >= 15, `${cases.length} cases`);
+  const page = await newPage();
+  await open(page);
+  for (const { name, file, source, expected } of cases) {
+    await openFile(page, file, source);
+    assert.deepEqual(await shown(page), expected, name);
+    const download = await downloaded(page);
+    assert.deepEqual(download.bytes, expected, name);
+    assert.equal(download.name, file.replace(/\.pas$/, '.listing'));
+    // The address is set just after the listing is shown.
+    const hash = `#src=${source.toString('base64url')}`;
+    await page.waitForFunction((expected) => location.hash === expected, hash, { timeout: 5000 });
+    assert.deepEqual(await editorSource(page), [...source], name);
+    await reload(page);
+    assert.deepEqual(await editorSource(page), [...source], `${name} after a reload`);
+    assert.deepEqual(await shown(page), expected, `${name} after a reload`);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+test('every example: picked from the list, shown and downloaded', async () => {
+  const page = await newPage();
+  await open(page);
+  const names = fs.readdirSync(examplesDir).filter((file) => file.endsWith('.pas'));
+  const offered = await page.$$eval('#examples option', (options) =>
+    options.map((option) => option.value).filter(Boolean),
+  );
+  assert.deepEqual(offered, names.sort());
+  for (const name of names) {
+    await listingAfter(page, () => page.selectOption('#examples', name));
+    const expected = fs.readFileSync(path.join(examplesDir, name.replace(/\.pas$/, '.listing')));
+    assert.deepEqual(await shown(page), expected, name);
+    assert.deepEqual((await downloaded(page)).bytes, expected, name);
+  }
+});
+
+test('a link holds the source: every byte, CR, tab, NUL and bytes above 127 included', async () => {
+  const text = 'program p;\r\x00\t\x1a x\n\xe9\xff\r\n\r(* <b>&amp; *)\x7f';
+  const source = Buffer.from(text, 'latin1');
+  const page = await newPage();
+  await open(page, `#src=${source.toString('base64url')}`);
+  assert.deepEqual(await editorSource(page), [...source]);
+  assert.deepEqual(await shown(page), consoleListing(source));
+});
+
+test('a large source is listed whole, as the console program lists it', async () => {
+  let source = '';
+  for (let i = 0; source.length < 1 << 20; ++i) {
+    source += `procedure p${i};\r\n\tvar x${i}: integer; (* a comment ${i} *)\r\n`;
+    source += `begin x${i} := ${i} * 3 + 'a' ; if x${i} > 1e5 then x := $ ${i} end;\r\n`;
+  }
+  const bytes = Buffer.from(source, 'latin1');
+  const expected = consoleListing(bytes);
+  const page = await newPage();
+  await open(page);
+  await openFile(page, 'large.pas', bytes);
+  assert.deepEqual((await downloaded(page)).bytes, expected);
+  assert.deepEqual(await shown(page), expected);
+});
+
+test('typing lists the source again; Tab inserts a tab; Escape, then Tab, moves on', async () => {
+  const page = await newPage();
+  await open(page);
+  await page.fill('#editor', '');
+  await page.focus('#editor');
+  await listingAfter(page, async () => {
+    await page.keyboard.type('program');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('tabbed;');
+  });
+  assert.equal(await page.inputValue('#editor'), 'program\ttabbed;');
+  assert.deepEqual(await shown(page), consoleListing(Buffer.from('program\ttabbed;')));
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'listing');
+  assert.equal(await page.inputValue('#editor'), 'program\ttabbed;');
+});
+
+// Each '|' is where a mark must put the cursor: tabs, CR LF line ends, bytes above 127 and
+// dropped control bytes lie before the marks.
+const marked = [
+  'program m;',
+  '\t(* \xe9 *) x := |$ y;',
+  'a\t\tb\t|? \x01\x02    |@',
+  "s := ''| + 1;",
+  '\t\tn := 1e400|;',
+  `a := ${'1 + '.repeat(40)}|$;`, // past the editor's width: it scrolls to the cursor
+];
+
+test('a click on a mark puts the cursor where the mark points', async () => {
+  const expected = [];
+  const lines = [];
+  let lineStart = 0; // in the editor, which shows CR LF as one line end
+  for (const line of marked) {
+    const parts = line.split('|');
+    let at = lineStart;
+    for (const part of parts.slice(0, -1)) expected.push((at += part.length));
+    lines.push(parts.join(''));
+    lineStart += parts.join('').length + 1;
+  }
+  const page = await newPage();
+  await open(page, `#src=${Buffer.from(lines.join('\r\n'), 'latin1').toString('base64url')}`);
+  const marks = await page.$$('.mark');
+  const cursors = [];
+  for (const mark of marks) {
+    await mark.click();
+    const cursor = (editor) => editor === document.activeElement && editor.selectionStart;
+    cursors.push(await page.$eval('#editor', cursor));
+  }
+  assert.deepEqual(cursors, expected);
+  assert.ok((await page.$eval('#editor', (editor) => editor.scrollLeft)) > 0);
+  const titles = await page.$$eval('.mark', (all) => all.map((mark) => mark.title));
+  assert.equal(titles[0], '24: a character that begins no symbol');
+  assert.equal(titles[3], "38: an empty quoted literal ''");
+  assert.match(titles[4], /^21: a number literal out of range/);
+});
+
+test('a click on a listed line puts the cursor at the character clicked', async () => {
+  const page = await newPage();
+  await open(page);
+  await listingAfter(page, () => page.selectOption('#examples', 'layout.pas'));
+  const samples = await page.$$eval('.listed', (lines) => {
+    const found = [];
+    const view = document.getElementById('listing').getBoundingClientRect();
+    for (const line of lines.slice(0, 8)) {
+      const node = line.firstChild;
+      for (let i = 7; node && i < node.length; i += 3) {
+        const range = document.createRange();
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        const box = range.getBoundingClientRect();
+        if (node.data[i] === ' ' || box.right > view.right - 20) continue;
+        found.push({ character: node.data[i], x: box.left + 1, y: box.top + box.height / 2 });
+      }
+    }
+    return found;
+  });
+  assert.ok(samples.length > 20);
+  for (const { character, x, y } of samples) {
+    await page.mouse.click(x, y);
+    const atCursor = await page.$eval('#editor', (editor) => editor.value[editor.selectionStart]);
+    assert.equal(atCursor, character);
+  }
+});
+
+test('the keyboard alone opens an example and reaches a mark', async () => {
+  const page = await newPage();
+  await open(page);
+  const order = [];
+  for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Escape', 'Tab']) {
+    await page.keyboard.press(key);
+    if (key === 'Tab') order.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(order, ['open', 'examples', 'download', 'editor', 'listing']);
+  await page.focus('#examples');
+  await listingAfter(page, () => page.selectOption('#examples', 'lexical-errors.pas'));
+  await page.focus('#listing');
+  await page.keyboard.press('Tab');
+  const mark = await page.evaluate(
+    () => document.activeElement.className === 'mark' && document.activeElement.dataset.line,
+  );
+  assert.ok(mark, 'a mark has the focus');
+  await page.keyboard.press('Enter');
+  const cursor = await page.$eval('#editor', (editor) => [
+    editor === document.activeElement,
+    editor.value.slice(0, editor.selectionStart).split('\n').length - 1,
+  ]);
+  assert.deepEqual(cursor, [true, Number(mark)]);
+});
+
+test('a file dropped on the page is opened', async () => {
+  const page = await newPage();
+  await open(page);
+  const source = fs.readFileSync(path.join(examplesDir, 'layout.pas'));
+  const transfer = await page.evaluateHandle((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'dropped.pas'));
+    return data;
+  }, [...source]);
+  await listingAfter(page, async () => {
+    await page.dispatchEvent('#listing', 'dragover', { dataTransfer: transfer });
+    await page.dispatchEvent('#listing', 'drop', { dataTransfer: transfer });
+  });
+  assert.deepEqual(await editorSource(page), [...source]);
+  assert.equal(await page.textContent('#source-name'), 'dropped.pas');
+  const expected = fs.readFileSync(path.join(examplesDir, 'layout.listing'));
+  assert.deepEqual(await shown(page), expected);
+});
+
+test("a failed run shows the program's report and exit status", async () => {
+  const page = await newPage();
+  await open(page);
+  await listingAfter(page, () =>
+    page.evaluate(() => startRun([], latin1ToBytes('missing.pas\r\n'))),
+  );
+  const report = await page.$$eval('#output .report', (lines) => lines.map((l) => l.textContent));
+  assert.match(report[0], /^Runtime error 2 at 0x[0-9A-F]{8}$/);
+  assert.ok(report.length >= 2);
+  assert.equal(await page.textContent('#exit'), 'exit status 2: the named file does not exist');
+  assert.equal(await page.getAttribute('#exit', 'class'), 'failed');
+});
+
+test('the page asks for nothing but its own files, from disk and from a static host', async () => {
+  const server = http.createServer((request, response) => {
+    const file = path.join(site, path.normalize(new URL(request.url, 'http://x').pathname));
+    fs.readFile(file, (error, data) => {
+      response.writeHead(error ? 404 : 200);
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const hosted = `http://127.0.0.1:${server.address().port}/index.html`;
+  try {
+    for (const address of [pageAddress, hosted]) {
+      const page = await newPage();
+      const requests = [];
+      page.context().on('request', (request) => requests.push(request.url()));
+      await listingAfter(page, () => page.goto(address), { navigates: true });
+      const base = address.slice(0, address.lastIndexOf('/') + 1);
+      const own = ['index.html', 'page.css', 'listing.js', 'examples.js', 'scanner.js', 'page.js'];
+      const outside = requests.filter(
+        (url) => !own.some((file) => url === base + file) && !/^(blob|data):/.test(url),
+      );
+      assert.deepEqual(outside, [], address);
+      for (const file of own) assert.ok(requests.includes(base + file), `${file} is seen`);
+      const expected = fs.readFileSync(path.join(examplesDir, 'primes.listing'));
+      assert.deepEqual(await shown(page), expected, address);
+    }
+  } finally {
+    server.close();
+  }
+});
+
+test("the page's scripts and wasm stay under 256 KiB", () => {
+  const scripts = fs.readdirSync(site).filter((file) => file.endsWith('.js'));
+  const total = scripts.reduce((sum, file) => sum + fs.statSync(path.join(site, file)).size, 0);
+  assert.ok(total < 256 * 1024, `${total} bytes`);
+});
+
+test('at phone width the page fits and the listing follows the editor', async () => {
+  const page = await newPage({ viewport: { width: 390, height: 844 }, isMobile: true });
+  await open(page);
+  const layout = await page.evaluate(() => ({
+    overflow: document.documentElement.scrollWidth - window.innerWidth,
+    editorBottom: document.querySelector('.editor').getBoundingClientRect().bottom,
+    listingTop: document.getElementById('listing').getBoundingClientRect().top,
+  }));
+  assert.ok(layout.overflow <= 0, `${layout.overflow} px too wide`);
+  assert.ok(layout.listingTop > layout.editorBottom);
+});
+
+test('the screenshot of the lexical errors example', async () => {
+  const page = await newPage();
+  await open(page);
+  await listingAfter(page, () => page.selectOption('#examples', 'lexical-errors.pas'));
+  await page.screenshot({ path: screenshot });
+  assert.ok(fs.statSync(screenshot).size > 10000);
+});

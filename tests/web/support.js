@@ -1,0 +1,69 @@
+// What the web tests and the benchmark share: where the build is, a run of the WebAssembly
+// program under node, and a headless Chromium.
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+
+const root = path.resolve(__dirname, '../..');
+const build = path.resolve(process.env.PASCALS_WEB_BUILD || path.join(root, 'build/web'));
+const program = path.join(build, 'pascals-scan.js');
+const site = path.join(build, 'site');
+
+// Runs the program in `directory` with standard input holding `input` and standard output
+// written to a file, as a console run would: its exit status and every byte it wrote.
+function runProgram(directory, input) {
+  const io = fs.mkdtempSync(path.join(os.tmpdir(), 'pascals-web-io-'));
+  try {
+    fs.writeFileSync(path.join(io, 'stdin'), input);
+    const stdin = fs.openSync(path.join(io, 'stdin'), 'r');
+    const stdout = fs.openSync(path.join(io, 'stdout'), 'w');
+    // Debian's emscripten loads the wasm from its file only without node's fetch.
+    const run = spawnSync(process.execPath, ['--no-experimental-fetch', program], {
+      cwd: directory,
+      stdio: [stdin, stdout, 'inherit'],
+    });
+    fs.closeSync(stdin);
+    fs.closeSync(stdout);
+    if (run.error) throw run.error;
+    return { status: run.status, output: fs.readFileSync(path.join(io, 'stdout')) };
+  } finally {
+    fs.rmSync(io, { recursive: true, force: true });
+  }
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+      const candidate = path.join(dir, name);
+      if (dir && fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('chromium not found: put it on PATH or name it in CHROMIUM');
+}
+
+// Headless Chromium, without the background traffic that a closed network refuses. The sandbox
+// stays on but where it cannot: for root.
+async function launchChromium() {
+  const { chromium } = require('playwright-core');
+  return chromium.launch({
+    executablePath: findChromium(),
+    chromiumSandbox: !(process.getuid && process.getuid() === 0),
+    args: [
+      '--headless',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+const pageAddress = `file://${path.join(site, 'index.html')}`;
+
+module.exports = { root, build, program, site, pageAddress, runProgram, launchChromium };

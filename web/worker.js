@@ -1,0 +1,49 @@
+// The scanner's worker, run before the program's own start-up code: each worker runs the program
+// once. The page posts {files, input}: the files are written to the in-memory file system and
+// input is what is typed at the prompt. The worker answers {output, status}: every byte the
+// program wrote to standard output and its exit status; or {failure} if the program broke down.
+Module.noInitialRun = true;
+
+let input = new Uint8Array(0);
+let inputTaken = 0;
+let output = new Uint8Array(1 << 16);
+let outputLength = 0;
+
+Module.stdin = () => (inputTaken < input.length ? input[inputTaken++] : null);
+
+// Each write request on standard output is copied here as it is made. (emscripten's device for
+// an output callback notes the time at every request, which costs more than all the rest.)
+function takeOutput(stream, buffer, offset, length) {
+  if (outputLength + length > output.length) {
+    const grown = new Uint8Array(2 * (outputLength + length));
+    grown.set(output.subarray(0, outputLength));
+    output = grown;
+  }
+  output.set(buffer.subarray(offset, offset + length), outputLength);
+  outputLength += length;
+  return length;
+}
+
+Module.onExit = (status) => {
+  const written = output.slice(0, outputLength).buffer;
+  self.postMessage({ output: written, status }, [written]);
+};
+
+Module.onAbort = (what) => self.postMessage({ failure: String(what) });
+
+const runtimeReady = new Promise((resolve) => {
+  Module.onRuntimeInitialized = resolve;
+});
+
+self.onmessage = async ({ data }) => {
+  await runtimeReady;
+  for (const [name, bytes] of data.files) {
+    const slash = name.lastIndexOf('/');
+    if (slash > 0) Module.FS.mkdirTree(name.slice(0, slash));
+    Module.FS.writeFile(name, bytes);
+  }
+  input = data.input;
+  const stdout = Module.FS.getStream(1);
+  stdout.stream_ops = Object.assign({}, stdout.stream_ops, { write: takeOutput });
+  Module.callMain([]);
+};
