@@ -137,7 +137,9 @@ std::uint32_t statement_place(const char* file, std::uint32_t line) {
   for (int i = 0; i < chain.count && i < max_calls; ++i) {
     write_place_line(io, chain.places[static_cast<std::size_t>(i)]);
   }
-  if (chain.count == 0) write_place_line(io, place);  // the report shows at least one line
+  // With no chain to show (no unwinder on the host), the place stands as its one call line, so
+  // that every report has the same form.
+  if (chain.count == 0) write_place_line(io, place);
   write_line_end(io);
   end_statement(io);
   throw RunEnded{number};

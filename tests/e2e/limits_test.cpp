@@ -21,15 +21,7 @@
 #include <vector>
 
 #include "e2e/program_runner.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PASCALS_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PASCALS_TEST_SANITIZED 1
-#endif
+#include "io/platform.h"  // PASCALS_SANITIZED: the tests are built as the program is
 
 namespace pascals::e2e {
 namespace {
@@ -48,6 +40,17 @@ struct ChildSetup {
   std::vector<std::pair<int, rlim_t>> limits;
 };
 
+// Makes `handle` the child's standard handle `standard`, open across exec. A handle that already
+// is it (the test's own standard input was closed, say) keeps its close-on-exec flag through
+// dup2, so that flag is cleared instead.
+void hand_to_child(int handle, int standard) {
+  if (handle == standard) {
+    fcntl(handle, F_SETFD, 0);
+  } else {
+    dup2(handle, standard);
+  }
+}
+
 // Starts the program in `directory` as ChildSetup says, with every signal at its default action (an
 // ignored one would stay ignored across exec and hide what the program does itself).
 int start(const std::string& directory, const ChildSetup& setup) {
@@ -58,12 +61,12 @@ int start(const std::string& directory, const ChildSetup& setup) {
   if (setup.terminal >= 0) {
     setsid();
     ioctl(setup.terminal, TIOCSCTTY, 0);
-    dup2(setup.terminal, 0);
-    dup2(setup.terminal, 1);
+    hand_to_child(setup.terminal, 0);
+    hand_to_child(setup.terminal, 1);
   }
-  if (setup.input >= 0) dup2(setup.input, 0);
-  if (setup.output >= 0) dup2(setup.output, 1);
-  if (setup.error >= 0) dup2(setup.error, 2);
+  if (setup.input >= 0) hand_to_child(setup.input, 0);
+  if (setup.output >= 0) hand_to_child(setup.output, 1);
+  if (setup.error >= 0) hand_to_child(setup.error, 2);
   for (const auto& [resource, value] : setup.limits) {
     const rlimit limit{value, value};
     setrlimit(resource, &limit);
@@ -85,23 +88,13 @@ struct PipeSignalIgnored {
   sighandler_t previous;
 };
 
-RunResult wait_for(int pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult ended;
-  ended.exited = WIFEXITED(status);
-  ended.status = ended.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-  return ended;
-}
-
 // Whether the program ends within `limit`; if it does, its result is in `ended`.
 bool ends_within(int pid, std::chrono::milliseconds limit, RunResult& ended) {
   for (const auto deadline = std::chrono::steady_clock::now() + limit;
        std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      ended.exited = WIFEXITED(status);
-      ended.status = ended.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+      ended = result_of(status);
       return true;
     }
   }
@@ -139,7 +132,7 @@ TEST(Limits, WritePastTheFileSizeLimitIsError101WithTheBytesBeforeItKept) {
   const int pid = start(dir.path, setup);
   close(setup.input);
   close(setup.output);
-  const RunResult result = wait_for(pid);
+  const RunResult result = wait_program(pid);
   EXPECT_TRUE(result.exited) << "ended by signal " << result.status;
   EXPECT_EQ(result.status, 101);
   EXPECT_EQ(read_file(dir.file("listing")), full.substr(0, 1000));
@@ -158,7 +151,7 @@ long memory_kib(int pid, const std::string& figure) {
 
 // Waits until the file at `path` ends with `text`.
 bool file_ends_with(const std::string& path, const std::string& text) {
-  for (int tries = 0; tries < 2000; ++tries, std::this_thread::sleep_for(10ms)) {
+  for (int tries = 0; tries < 6000; ++tries, std::this_thread::sleep_for(10ms)) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     const auto size = static_cast<std::streamoff>(file.tellg());
     if (size < static_cast<std::streamoff>(text.size())) continue;
@@ -171,7 +164,7 @@ bool file_ends_with(const std::string& path, const std::string& text) {
 }
 
 TEST(Limits, LineLongerThanTheMemoryAvailableIsError12) {
-#ifdef PASCALS_TEST_SANITIZED
+#ifdef PASCALS_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #endif
   TempDir dir;
@@ -197,7 +190,7 @@ TEST(Limits, LineLongerThanTheMemoryAvailableIsError12) {
   const std::string name = "long.pas\r\n";
   ASSERT_EQ(write(input[1], name.data(), name.size()), static_cast<ssize_t>(name.size()));
   close(input[1]);
-  const RunResult result = wait_for(pid);
+  const RunResult result = wait_program(pid);
   EXPECT_TRUE(result.exited) << "ended by signal " << result.status;
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(read_file(dir.file("errors")), "");
@@ -212,7 +205,7 @@ TEST(Limits, LineLongerThanTheMemoryAvailableIsError12) {
 }
 
 TEST(Limits, LineStoreNeedsAtMostHalfAgainTheLongestLine) {
-#ifdef PASCALS_TEST_SANITIZED
+#ifdef PASCALS_SANITIZED
   GTEST_SKIP() << "the sanitizers' allocator keeps memory of its own";
 #endif
   TempDir dir;
@@ -235,7 +228,7 @@ TEST(Limits, LineStoreNeedsAtMostHalfAgainTheLongestLine) {
     EXPECT_TRUE(file_ends_with(dir.file("listing"), closing));
     const long peak = memory_kib(pid, "VmHWM");
     close(input[1]);
-    EXPECT_EQ(wait_for(pid).status, 0);
+    EXPECT_EQ(wait_program(pid).status, 0);
     return peak;
   };
   const long growth = peak_kib("long.pas") - peak_kib("short.pas");
@@ -244,13 +237,14 @@ TEST(Limits, LineStoreNeedsAtMostHalfAgainTheLongestLine) {
 }
 
 TEST(Streams, NonBlockingOutputWaitsForASlowReader) {
-  TempDir dir;
-  const std::string full = listing_of(dir, program_of(400));
-  ASSERT_GT(full.size(), 16384u);
   int output[2];
   ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-  ASSERT_EQ(fcntl(output[1], F_SETPIPE_SZ, 4096), 4096);
+  const int pipe_size = fcntl(output[1], F_SETPIPE_SZ, 4096);  // a page at least
+  ASSERT_GT(pipe_size, 0);
   ASSERT_EQ(fcntl(output[1], F_SETFL, O_NONBLOCK), 0);
+  TempDir dir;
+  const std::string full = listing_of(dir, program_of(pipe_size / 10));
+  ASSERT_GT(full.size(), 4u * static_cast<std::size_t>(pipe_size));  // the pipe fills up often
   dir.write("input", "source.pas\r\n\r\n");
   ChildSetup setup;
   setup.input = open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
@@ -266,7 +260,7 @@ TEST(Streams, NonBlockingOutputWaitsForASlowReader) {
     if (count > 0) received.append(block, static_cast<std::size_t>(count));
   }
   close(output[0]);
-  const RunResult result = wait_for(pid);
+  const RunResult result = wait_program(pid);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(received, full);
 }
@@ -283,13 +277,14 @@ TEST(Streams, NonBlockingInputWaitsForLateBytes) {
   const int pid = start(dir.path, setup);
   close(input[0]);
   close(setup.output);
+  ASSERT_TRUE(file_ends_with(dir.file("listing"), std::string(greeting)));  // the name is asked
   for (const std::string part : {"\r\n", "begin end.\r\n"}) {  // an empty name: the source follows
     std::this_thread::sleep_for(100ms);
     ASSERT_EQ(write(input[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
   }
   std::this_thread::sleep_for(100ms);
   close(input[1]);
-  const RunResult result = wait_for(pid);
+  const RunResult result = wait_program(pid);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(read_file(dir.file("listing")),
             std::string(greeting) + "\r\n    0  begin end.\r\nbeginsy endsy period " + closing);

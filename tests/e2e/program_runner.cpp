@@ -38,13 +38,17 @@ int start_program(const std::string& directory, int input_handle, int output_han
   return pid;
 }
 
-RunResult wait_program(int pid) {
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
+RunResult result_of(int wait_status) {
   RunResult result;
   result.exited = WIFEXITED(wait_status);
   result.status = result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
   return result;
+}
+
+RunResult wait_program(int pid) {
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  return result_of(wait_status);
 }
 
 RunResult run_program(const std::string& directory, const std::string& input,

@@ -19,6 +19,9 @@ struct RunResult {
 // caller keeps its own copies of the handles) and returns its process id.
 int start_program(const std::string& directory, int input_handle, int output_handle);
 
+// The result of a program that ended with `wait_status`, as waitpid gives it.
+RunResult result_of(int wait_status);
+
 // Waits for a started program to end.
 RunResult wait_program(int pid);
 
