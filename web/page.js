@@ -50,22 +50,31 @@ function startRun(files, input, listed = () => {}) {
   run.onmessage = ({ data }) => {
     finish();
     if (data.failure !== undefined) {
-      fillEditor();
-      statusLine.textContent = `The scanner broke down: ${data.failure}`;
+      showBreakdown(`The scanner broke down: ${data.failure}`);
       return;
     }
     showRun(new Uint8Array(data.output), data.status, listed);
   };
   run.onerror = (event) => {
     finish();
-    fillEditor();
-    statusLine.textContent = `The scanner could not run: ${event.message}`;
+    showBreakdown(`The scanner could not run: ${event.message}`);
   };
   run.postMessage({ files, input });
 }
 
 function listSource(bytes) {
   startRun([[sourceName, bytes]], typedInput, () => setTimeout(() => keepInAddress(bytes)));
+}
+
+// A run that gave no listing leaves none shown, nor one to download: the last one was another
+// source's.
+function showBreakdown(message) {
+  lastRun = null;
+  ++renderToken;
+  output.replaceChildren();
+  exitLine.textContent = '';
+  fillEditor();
+  statusLine.textContent = message;
 }
 
 function showRun(bytes, status, listed) {
@@ -166,9 +175,24 @@ function countEditorLines() {
   updateGutter();
 }
 
+// The kinds of line end that `bytes` holds, in the order they first come.
+function lineEndKinds(bytes) {
+  const kinds = new Set();
+  for (let i = 0; i < bytes.length; ++i) {
+    if (bytes[i] === 13 && bytes[i + 1] === 10) {
+      kinds.add('CR LF');
+      ++i;
+    } else if (bytes[i] === 13) {
+      kinds.add('CR');
+    } else if (bytes[i] === 10) {
+      kinds.add('LF');
+    }
+  }
+  return kinds.size > 0 ? `line ends ${[...kinds].join(', ')}` : 'no line end';
+}
+
 function describeSource(bytes) {
-  const ends = lineEnds === 'crlf' ? 'CR LF' : 'LF';
-  $('source-facts').textContent = `${bytes.length} bytes; line ends ${ends}.`;
+  $('source-facts').textContent = `${bytes.length} bytes; ${lineEndKinds(bytes)}.`;
 }
 
 // The source's bytes are kept in the address, so that a link to the page shows this listing. A
@@ -281,8 +305,16 @@ $('listing').addEventListener('click', (event) => {
   jumpTo(Number(listed.dataset.line), position);
 });
 
+// The file opened last wins, however long each takes to read.
+let openToken = 0;
 async function openFile(file) {
-  setSource(new Uint8Array(await file.arrayBuffer()), file.name);
+  const token = ++openToken;
+  try {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (token === openToken) setSource(bytes, file.name);
+  } catch (error) {
+    if (token === openToken) statusLine.textContent = `${file.name} cannot be read: ${error.message}`;
+  }
 }
 
 $('open').addEventListener('click', () => $('file').click());

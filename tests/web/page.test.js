@@ -14,7 +14,8 @@ const { root, site, pageAddress, runProgram, launchChromium } = require('./suppo
 
 const casesDir = path.join(root, 'tests/e2e/cases');
 const examplesDir = path.join(root, 'examples');
-const screenshot = path.join(root, 'docs/page.png');
+// Kept with the build; `tests/web/run --update-screenshot` writes the README's own.
+const screenshot = process.env.PAGE_SCREENSHOT || path.join(root, 'build/web/page.png');
 
 let browser;
 before(async () => {
@@ -138,6 +139,10 @@ test('a link holds the source: every byte, CR, tab, NUL and bytes above 127 incl
   const page = await newPage();
   await open(page, `#src=${source.toString('base64url')}`);
   assert.deepEqual(await editorSource(page), [...source]);
+  assert.equal(
+    await page.textContent('#source-facts'),
+    `${source.length} bytes; line ends CR, LF, CR LF.`,
+  );
   assert.deepEqual(await shown(page), consoleListing(source));
 });
 
@@ -161,13 +166,22 @@ test('typing lists the source again; Tab inserts a tab; Escape, then Tab, moves 
   await open(page);
   await page.fill('#editor', '');
   await page.focus('#editor');
-  await listingAfter(page, async () => {
-    await page.keyboard.type('program');
-    await page.keyboard.press('Tab');
-    await page.keyboard.type('tabbed;');
-  });
+  await page.keyboard.type('program');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('tabbed;');
   assert.equal(await page.inputValue('#editor'), 'program\ttabbed;');
-  assert.deepEqual(await shown(page), consoleListing(Buffer.from('program\ttabbed;')));
+  // A pause in the typing may have listed a part of it first: wait for the whole text's listing.
+  const expected = consoleListing(Buffer.from('program\ttabbed;'));
+  await page
+    .waitForFunction(
+      (text) =>
+        [...document.querySelectorAll('#output .chunk > div')]
+          .map((line) => `${line.textContent}\r\n`)
+          .join('') === text,
+      expected.toString('latin1'),
+    )
+    .catch(() => {});
+  assert.deepEqual(await shown(page), expected);
   await page.keyboard.press('Escape');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'listing');
