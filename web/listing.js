@@ -75,13 +75,22 @@ function sourceToText(bytes) {
   return { text: parts.join(''), lineEnds: crlf ? 'crlf' : 'lf' };
 }
 
-// The bytes of character `code` of the editor's text.
-function charByteCount(code, lineEnds) {
+// Whether the editor's text holds a surrogate pair at `i`: one character of 4 UTF-8 bytes. A
+// surrogate alone is a character of its own, written as U+FFFD.
+function pairAt(text, i) {
+  return (
+    (text.charCodeAt(i) & 0xfc00) === 0xd800 && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00
+  );
+}
+
+// The bytes of the editor's character at `i`, as textToSource writes it.
+function charByteCount(text, i, lineEnds) {
+  const code = text.charCodeAt(i);
   if (code === 10) return lineEnds === 'crlf' ? 2 : 1;
   if (code <= 0xff || (code >= controlPictures && code < controlPictures + 32)) return 1;
   if (code === deletePicture) return 1;
   if (code < 0x800) return 2;
-  return code >= 0xd800 && code < 0xdc00 ? 4 : code >= 0xdc00 && code < 0xe000 ? 0 : 3;
+  return pairAt(text, i) ? 4 : 3;
 }
 
 function textToSource(text, lineEnds) {
@@ -100,9 +109,9 @@ function textToSource(text, lineEnds) {
     } else if (code === deletePicture) {
       bytes[length++] = 127;
     } else {
-      const pair = code >= 0xd800 && code < 0xdc00 ? 2 : 1;
-      length += utf8.encodeInto(text.slice(i, i + pair), bytes.subarray(length)).written;
-      i += pair - 1;
+      const units = pairAt(text, i) ? 2 : 1;
+      length += utf8.encodeInto(text.slice(i, i + units), bytes.subarray(length)).written;
+      i += units - 1;
     }
   }
   return bytes.slice(0, length);
@@ -112,11 +121,11 @@ function textToSource(text, lineEnds) {
 function textOffsetOf(text, lineEnds, offset) {
   let bytes = 0;
   let i = 0;
-  for (; i < text.length && bytes < offset; ++i) {
-    bytes += charByteCount(text.charCodeAt(i), lineEnds);
+  while (i < text.length && bytes < offset) {
+    bytes += charByteCount(text, i, lineEnds);
+    i += pairAt(text, i) ? 2 : 1;
   }
-  const lowSurrogate = i < text.length && (text.charCodeAt(i) & 0xfc00) === 0xdc00;
-  return lowSurrogate ? i + 1 : i;
+  return i;
 }
 
 // The offset in the source of listed line `line` (from 0) at stored position `position` (from 1),

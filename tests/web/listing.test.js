@@ -71,6 +71,25 @@ test('a character beyond ISO 8859-1 is kept as its UTF-8 bytes', () => {
   }
 });
 
+test('a surrogate without its pair is one character, written as U+FFFD', () => {
+  const replacement = [0xef, 0xbf, 0xbd];
+  const cases = [
+    ['\ud83d\n', 'crlf', bytes(replacement, 13, 10)],
+    ['\ude00x', 'lf', bytes(replacement, ascii('x'))],
+    ['\ud83d\ud83d\ude00', 'lf', bytes(replacement, 0xf0, 0x9f, 0x98, 0x80)],
+  ];
+  for (const [text, lineEnds, expected] of cases) {
+    assert.deepEqual(listing.textToSource(text, lineEnds), expected);
+    // Every character's first byte leads back to that character.
+    for (let i = 0, offset = 0; i < text.length; ) {
+      assert.equal(listing.textOffsetOf(text, lineEnds, offset), i, `${text} at ${i}`);
+      const units = text.codePointAt(i) > 0xffff ? 2 : 1;
+      offset += listing.textToSource(text.slice(i, i + units), lineEnds).length;
+      i += units;
+    }
+  }
+});
+
 test('base64url keeps every byte, without padding', () => {
   for (let length = 0; length < 40; ++length) {
     const source = Uint8Array.from({ length }, (_, i) => (i * 97 + length * 31) % 256);
