@@ -163,34 +163,64 @@ bool file_ends_with(const std::string& path, const std::string& text) {
   return false;
 }
 
+// A run that the test types into through a pipe, its output and its standard error going to the
+// files "listing" and "errors" of `dir`. A write to the program once it has ended fails instead
+// of ending the test.
+struct TypedRun {
+  TypedRun(const TempDir& dir, bool non_blocking_input = false) : listing(dir.file("listing")) {
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) std::abort();
+    if (non_blocking_input && fcntl(input[0], F_SETFL, O_NONBLOCK) != 0) std::abort();
+    ChildSetup setup;
+    setup.input = input[0];
+    setup.output = open_output(listing);
+    setup.error = open_output(dir.file("errors"));
+    pid = start(dir.path, setup);
+    close(input[0]);
+    close(setup.output);
+    close(setup.error);
+    to_program = input[1];
+  }
+  ~TypedRun() {
+    if (to_program >= 0) close(to_program);
+  }
+  TypedRun(const TypedRun&) = delete;
+  TypedRun& operator=(const TypedRun&) = delete;
+
+  // Whether the listing has come to end with `text`.
+  bool shows_at_end(const std::string& text) const { return file_ends_with(listing, text); }
+  void type(const std::string& text) const {
+    ASSERT_EQ(write(to_program, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // Ends the input and waits for the program to end.
+  RunResult end_input() {
+    close(to_program);
+    to_program = -1;
+    return wait_program(pid);
+  }
+
+  const PipeSignalIgnored writes_may_fail;
+  std::string listing;
+  int pid = -1;
+  int to_program = -1;
+};
+
 TEST(Limits, LineLongerThanTheMemoryAvailableIsError12) {
 #ifdef PASCALS_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #endif
   TempDir dir;
   dir.write("long.pas", std::string(16 << 20, 'x'));
-  const PipeSignalIgnored writes_may_fail;
-  int input[2];
-  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-  ChildSetup setup;
-  setup.input = input[0];
-  setup.output = open_output(dir.file("listing"));
-  setup.error = open_output(dir.file("errors"));
-  const int pid = start(dir.path, setup);
-  close(input[0]);
-  close(setup.output);
-  close(setup.error);
+  TypedRun run(dir);
   // At the prompt nothing is left to start; from here the line is all the program asks for.
-  ASSERT_TRUE(file_ends_with(dir.file("listing"), std::string(greeting)));
-  const long start_kib = memory_kib(pid, "VmSize");
+  ASSERT_TRUE(run.shows_at_end(std::string(greeting)));
+  const long start_kib = memory_kib(run.pid, "VmSize");
   ASSERT_GT(start_kib, 0);
   const rlimit limit{static_cast<rlim_t>(start_kib + 2048) * 1024,
                      static_cast<rlim_t>(start_kib + 2048) * 1024};
-  ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
-  const std::string name = "long.pas\r\n";
-  ASSERT_EQ(write(input[1], name.data(), name.size()), static_cast<ssize_t>(name.size()));
-  close(input[1]);
-  const RunResult result = wait_program(pid);
+  ASSERT_EQ(prlimit(run.pid, RLIMIT_AS, &limit, nullptr), 0);
+  run.type("long.pas\r\n");
+  const RunResult result = run.end_input();
   EXPECT_TRUE(result.exited) << "ended by signal " << result.status;
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(read_file(dir.file("errors")), "");
@@ -212,23 +242,13 @@ TEST(Limits, LineStoreNeedsAtMostHalfAgainTheLongestLine) {
   constexpr long line_kib = 6 * 1024;
   dir.write("short.pas", "x\r\n");
   dir.write("long.pas", std::string(line_kib * 1024, 'x'));
-  const PipeSignalIgnored writes_may_fail;
   // The peak while the program waits for Enter after the source.
   auto peak_kib = [&dir](const std::string& name) {
-    int input[2];
-    if (pipe2(input, O_CLOEXEC) != 0) return -1L;
-    ChildSetup setup;
-    setup.input = input[0];
-    setup.output = open_output(dir.file("listing"));
-    const int pid = start(dir.path, setup);
-    close(input[0]);
-    close(setup.output);
-    const std::string typed = name + "\r\n";
-    EXPECT_EQ(write(input[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    EXPECT_TRUE(file_ends_with(dir.file("listing"), closing));
-    const long peak = memory_kib(pid, "VmHWM");
-    close(input[1]);
-    EXPECT_EQ(wait_program(pid).status, 0);
+    TypedRun run(dir);
+    run.type(name + "\r\n");
+    EXPECT_TRUE(run.shows_at_end(closing));
+    const long peak = memory_kib(run.pid, "VmHWM");
+    EXPECT_EQ(run.end_input().status, 0);
     return peak;
   };
   const long growth = peak_kib("long.pas") - peak_kib("short.pas");
@@ -267,26 +287,15 @@ TEST(Streams, NonBlockingOutputWaitsForASlowReader) {
 
 TEST(Streams, NonBlockingInputWaitsForLateBytes) {
   TempDir dir;
-  const PipeSignalIgnored writes_may_fail;
-  int input[2];
-  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-  ASSERT_EQ(fcntl(input[0], F_SETFL, O_NONBLOCK), 0);
-  ChildSetup setup;
-  setup.input = input[0];
-  setup.output = open_output(dir.file("listing"));
-  const int pid = start(dir.path, setup);
-  close(input[0]);
-  close(setup.output);
-  ASSERT_TRUE(file_ends_with(dir.file("listing"), std::string(greeting)));  // the name is asked
+  TypedRun run(dir, true);
+  ASSERT_TRUE(run.shows_at_end(std::string(greeting)));        // the name is asked for
   for (const std::string part : {"\r\n", "begin end.\r\n"}) {  // an empty name: the source follows
     std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(write(input[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    run.type(part);
   }
   std::this_thread::sleep_for(100ms);
-  close(input[1]);
-  const RunResult result = wait_program(pid);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(read_file(dir.file("listing")),
+  EXPECT_EQ(run.end_input().status, 0);
+  EXPECT_EQ(read_file(run.listing),
             std::string(greeting) + "\r\n    0  begin end.\r\nbeginsy endsy period " + closing);
 }
 
