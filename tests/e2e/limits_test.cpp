@@ -2,7 +2,6 @@
 // the report's chain of calls read back by a symbolizer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -325,15 +324,7 @@ struct TerminalRun {
   }
   // Everything shown so far, once `text` is among it or a second has passed.
   const std::string& shown_once(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
-    while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd ready{terminal_end, POLLIN, 0};
-      if (poll(&ready, 1, 50) <= 0) continue;
-      char block[4096];
-      const ssize_t count = read(terminal_end, block, sizeof block);
-      if (count <= 0) break;
-      shown.append(block, static_cast<std::size_t>(count));
-    }
+    read_into_until(terminal_end, shown, text, 1s);
     return shown;
   }
   bool ends_within(std::chrono::milliseconds limit) {

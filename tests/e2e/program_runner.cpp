@@ -1,6 +1,7 @@
 #include "e2e/program_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,19 @@ int start_program(const std::string& directory, int input_handle, int output_han
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error(std::string("cannot start ") + program_path());
   return pid;
+}
+
+void read_into_until(int handle, std::string& received, std::string_view text,
+                     std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (received.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{handle, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) continue;
+    char block[4096];
+    const ssize_t count = read(handle, block, sizeof block);
+    if (count <= 0) break;
+    received.append(block, static_cast<std::size_t>(count));
+  }
 }
 
 RunResult result_of(int wait_status) {

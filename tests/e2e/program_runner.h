@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ struct RunResult {
 // Starts the built program in `directory` with the given standard input and output (the
 // caller keeps its own copies of the handles) and returns its process id.
 int start_program(const std::string& directory, int input_handle, int output_handle);
+
+// Reads from `handle` into `received` until it holds `text`, the other end has closed or `limit`
+// has passed.
+void read_into_until(int handle, std::string& received, std::string_view text,
+                     std::chrono::milliseconds limit);
 
 // The result of a program that ended with `wait_status`, as waitpid gives it.
 RunResult result_of(int wait_status);

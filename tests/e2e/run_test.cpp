@@ -2,7 +2,6 @@
 // generated sources.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,15 +23,7 @@ const std::string closing = "\r\n Source completed\r\n";
 // Reads from `handle` until `text` has arrived or `seconds` have passed.
 std::string read_until(int handle, const std::string& text, int seconds) {
   std::string received;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (received.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{handle, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    char block[512];
-    const ssize_t count = read(handle, block, sizeof block);
-    if (count <= 0) break;
-    received.append(block, static_cast<std::size_t>(count));
-  }
+  read_into_until(handle, received, text, std::chrono::seconds(seconds));
   return received;
 }
 
