@@ -58,25 +58,22 @@ int find_code_segment(dl_phdr_info* object, std::size_t /*size*/, void* segment_
   return 0;
 }
 
+// The code segment is the one that holds the failed call: where the function of the failed
+// statement called fail_run.
 struct ChainWalk {
   CallChain& chain;
   CodeSegment code;
-  std::uintptr_t failed_call;  // where the function of the failed statement called fail_run
-  bool in_failed_function = false;
   bool past_failed_function = false;
 };
 
 _Unwind_Reason_Code note_call(_Unwind_Context* context, void* walk_pointer) {
   auto& walk = *static_cast<ChainWalk*>(walk_pointer);
   const auto address = static_cast<std::uintptr_t>(_Unwind_GetIP(context));
-  // The frames of the unwinder and of fail_run come first, then the failed statement's own.
+  // The frames of the unwinder and of fail_run come first, then the failed statement's own,
+  // which returns to the failed call: the chain starts at the next.
   if (!walk.past_failed_function) {
-    if (walk.in_failed_function) {
-      walk.past_failed_function = true;
-    } else {
-      walk.in_failed_function = address == walk.failed_call;
-      return _URC_NO_REASON;
-    }
+    walk.past_failed_function = address == walk.code.address;
+    return _URC_NO_REASON;
   }
   // The first call from outside the program's code is the one that started it.
   if (address <= walk.code.start || address > walk.code.end) return _URC_END_OF_STACK;
@@ -87,7 +84,7 @@ _Unwind_Reason_Code note_call(_Unwind_Context* context, void* walk_pointer) {
 }
 
 void collect_call_chain(CallChain& chain, std::uintptr_t failed_call) {
-  ChainWalk walk{chain, CodeSegment{failed_call}, failed_call};
+  ChainWalk walk{chain, CodeSegment{failed_call}};
   if (dl_iterate_phdr(find_code_segment, &walk.code) == 0) return;
   _Unwind_Backtrace(note_call, &walk);
 }
