@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { root, runProgram } = require('./support');
+const { root, runProgram, runOnSource } = require('./support');
 const listing = require(path.join(root, 'web/listing.js'));
 
 const bytes = (...values) => Uint8Array.from(values.flat());
@@ -16,15 +16,9 @@ const ascii = (text) => [...Buffer.from(text, 'latin1')];
 
 // The listing of `source` by the program, read as the page reads it.
 function listed(source) {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pascals-listing-'));
-  try {
-    fs.writeFileSync(path.join(work, 's.pas'), source);
-    const run = runProgram(work, Buffer.from('s.pas\r\n\r\n'));
-    const output = run.output.toString('latin1');
-    return { run, output, ...listing.readOutput(output, run.status) };
-  } finally {
-    fs.rmSync(work, { recursive: true, force: true });
-  }
+  const run = runOnSource(source);
+  const output = run.output.toString('latin1');
+  return { run, output, ...listing.readOutput(output, run.status) };
 }
 
 const sources = {

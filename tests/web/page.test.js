@@ -8,9 +8,8 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
-const os = require('node:os');
 const path = require('node:path');
-const { root, site, pageAddress, runProgram, launchChromium } = require('./support');
+const { root, site, pageAddress, runOnSource, launchChromium } = require('./support');
 
 const casesDir = path.join(root, 'tests/e2e/cases');
 const examplesDir = path.join(root, 'examples');
@@ -84,15 +83,9 @@ function fileCases() {
 
 // The console program's output for a file of `source`, its name typed at the prompt.
 function consoleListing(source) {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pascals-web-'));
-  try {
-    fs.writeFileSync(path.join(work, 'source.pas'), source);
-    const run = runProgram(work, Buffer.from('source.pas\r\n\r\n'));
-    assert.equal(run.status, 0);
-    return run.output;
-  } finally {
-    fs.rmSync(work, { recursive: true, force: true });
-  }
+  const run = runOnSource(source);
+  assert.equal(run.status, 0);
+  return run.output;
 }
 
 test('every case whose source is a file: shown, downloaded, kept in the address', async () => {

@@ -66,4 +66,25 @@ async function launchChromium() {
 
 const pageAddress = `file://${path.join(site, 'index.html')}`;
 
-module.exports = { root, build, program, site, pageAddress, runProgram, launchChromium };
+// The program's run on a file holding `source`, its name typed at the prompt and Enter after the
+// closing message, as the page runs it.
+function runOnSource(source) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pascals-web-source-'));
+  try {
+    fs.writeFileSync(path.join(work, 'source.pas'), source);
+    return runProgram(work, Buffer.from('source.pas\r\n\r\n'));
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+module.exports = {
+  root,
+  build,
+  program,
+  site,
+  pageAddress,
+  runProgram,
+  runOnSource,
+  launchChromium,
+};
