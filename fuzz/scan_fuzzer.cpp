@@ -122,13 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   io.console_output.system_handle = output;
   io.console_input.system_handle = console;
   attach_source(io.source, source);
-  int status = -1;
-  try {
-    scan_source(io, state);
-  } catch (const RunEnded& end) {
-    status = end.exit_status;
-  }
-  require(status == 0, "the run ends normally");
+  scan_source(state, io);
+  require(io.run_ended && io.exit_status == 0, "the run ends normally");
   const std::string written = testing::memory_file_contents(output);
   close(source);
   close(output);

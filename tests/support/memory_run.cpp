@@ -30,13 +30,10 @@ MemoryRun::~MemoryRun() {
 template <typename Step>
 bool MemoryRun::run_step(Step step) {
   if (ended()) return false;
-  try {
-    step();
-    return true;
-  } catch (const RunEnded& end) {
-    exit_status_ = end.exit_status;
-    return false;
-  }
+  step();
+  if (!io.run_ended) return true;
+  exit_status_ = io.exit_status;
+  return false;
 }
 
 bool MemoryRun::scan() {
