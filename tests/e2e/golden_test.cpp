@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/program_runner.h"
@@ -48,15 +50,26 @@ GoldenCase read_example(const fs::path& source) {
           {}};
 }
 
-std::vector<GoldenCase> golden_cases(const fs::path& root, bool examples) {
-  std::vector<GoldenCase> cases;
-  for (const auto& entry : fs::directory_iterator(root)) {
-    if (!examples && entry.is_directory()) cases.push_back(read_case(entry.path()));
-    if (examples && entry.path().extension() == ".pas") cases.push_back(read_example(entry.path()));
-  }
+std::vector<GoldenCase> by_name(std::vector<GoldenCase> cases) {
   std::sort(cases.begin(), cases.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
   return cases;
+}
+
+std::vector<GoldenCase> case_folders() {
+  std::vector<GoldenCase> cases;
+  for (const auto& entry : fs::directory_iterator(PASCALS_CASES_DIR)) {
+    if (entry.is_directory()) cases.push_back(read_case(entry.path()));
+  }
+  return by_name(cases);
+}
+
+std::vector<GoldenCase> examples() {
+  std::vector<GoldenCase> cases;
+  for (const auto& entry : fs::directory_iterator(PASCALS_EXAMPLES_DIR)) {
+    if (entry.path().extension() == ".pas") cases.push_back(read_example(entry.path()));
+  }
+  return by_name(cases);
 }
 
 int expected_status(const GoldenCase& c) {
@@ -123,10 +136,8 @@ TEST_P(Golden, OutputAndStatusMatch) {
 
 const auto name_of = [](const auto& test) { return test.param.name; };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(golden_cases(PASCALS_CASES_DIR, false)),
-                         name_of);
-INSTANTIATE_TEST_SUITE_P(Examples, Golden,
-                         ::testing::ValuesIn(golden_cases(PASCALS_EXAMPLES_DIR, true)), name_of);
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_folders()), name_of);
+INSTANTIATE_TEST_SUITE_P(Examples, Golden, ::testing::ValuesIn(examples()), name_of);
 
 // The line ends of one case's typed text and source, CR LF in its folder, replaced by others in
 // turn: the output stays that of the case's own files.
