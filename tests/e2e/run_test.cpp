@@ -2,15 +2,14 @@
 // generated sources.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "e2e/program_runner.h"
