@@ -20,7 +20,8 @@ void note_write_failed(TextStreams& io);
 
 // Hands `size` bytes at `data` to the system through `handle`: true when they were taken;
 // otherwise io_error is set.
-PASCALS_HOT_PATH bool send(TextStreams& io, int handle, const void* data, std::size_t size) {
+PASCALS_HOT_PATH bool send(TextStreams& io, platform::Handle handle, const void* data,
+                           std::size_t size) {
   if (platform::write_all(handle, data, size) == 0) [[likely]] {
     return true;
   }
@@ -103,7 +104,7 @@ PASCALS_HOT_PATH void write_statement(TextStreams& io, std::string_view text) {
 // for a caller that has checked io_error: the output handle is looked up once for the run of them.
 struct ByteStatements {
   TextStreams& io;
-  int handle = io.console_output.system_handle;
+  platform::Handle handle = io.console_output.system_handle;
 };
 
 // True when it was taken; otherwise io_error is set.

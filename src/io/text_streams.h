@@ -12,7 +12,7 @@ inline constexpr int stream_buffer_size = 256;
 // Bytes read from one handle in requests of up to 256 bytes, handed out one at a time.
 // Invariant: 0 <= read_position <= fill_count <= 256; read_position == fill_count: used up.
 struct InputBuffer {
-  int system_handle = -1;
+  platform::Handle system_handle = platform::no_handle;
   std::array<std::uint8_t, stream_buffer_size> buffer{};
   std::int32_t read_position = 0;
   std::int32_t fill_count = 0;
@@ -35,7 +35,7 @@ struct SourceText {
 
 // Standard output, collected per statement and handed over at the end of each.
 struct ConsoleOutput {
-  int system_handle = platform::standard_output;
+  platform::Handle system_handle = platform::standard_output();
   std::array<std::uint8_t, stream_buffer_size> buffer{};
   std::int32_t fill_count = 0;
 };
@@ -44,7 +44,7 @@ struct ConsoleOutput {
 // While io_error is not 0, reads, writes and opens do nothing.
 struct TextStreams {
   std::uint16_t io_error = 0;
-  InputBuffer console_input{platform::standard_input};
+  InputBuffer console_input{platform::standard_input()};
   ConsoleOutput console_output;
   SourceText source;
 };

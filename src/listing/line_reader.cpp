@@ -30,7 +30,7 @@ void reserve_positions(ScanState& state, TextStreams& io, std::int64_t positions
   const std::size_t capacity = std::max(needed, buffer.capacity + buffer.capacity / 2);
   void* const grown = std::realloc(buffer.elements, capacity);
   if (grown == nullptr) {
-    io.io_error = map_system_error(ENOMEM);
+    io.io_error = map_system_error(platform::out_of_memory);
     return;
   }
   buffer.elements = static_cast<std::uint8_t*>(grown);

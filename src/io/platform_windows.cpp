@@ -1,0 +1,107 @@
+#include <windows.h>
+
+#include <array>
+
+#include "io/platform.h"
+
+// The program's own image, as the linker places it: its headers give its size.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace pascals::platform {
+
+Handle standard_input() {
+  return GetStdHandle(STD_INPUT_HANDLE);
+}
+Handle standard_output() {
+  return GetStdHandle(STD_OUTPUT_HANDLE);
+}
+
+int write_all(Handle handle, const void* data, std::size_t size) {
+  DWORD written = 0;
+  const BOOL done = WriteFile(handle, data, static_cast<DWORD>(size), &written, nullptr);
+  return done != 0 && written == size ? 0 : 1;
+}
+
+long read_some(Handle handle, void* data, std::size_t size) {
+  DWORD count = 0;
+  if (ReadFile(handle, data, static_cast<DWORD>(size), &count, nullptr) != 0) {
+    return static_cast<long>(count);
+  }
+  const DWORD error = GetLastError();
+  // The writer of a pipe has closed it: the end of the data, as 0 bytes are.
+  if (error == ERROR_BROKEN_PIPE) return 0;
+  return -static_cast<long>(error);
+}
+
+Opened open_for_reading(const char* name) {
+  // Exclusive use (no sharing), a handle that child processes may inherit, never a new file.
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE handle = CreateFileA(name, GENERIC_READ, 0, &inheritable, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+    return Opened{no_handle, static_cast<int>(GetLastError())};
+  }
+  return Opened{handle};
+}
+
+void close_handle(Handle handle) {
+  CloseHandle(handle);
+}
+
+// CreateFileA does not open a directory at all (it is refused with access denied), so no handle
+// of the program's is one.
+bool is_directory(Handle /*handle*/) {
+  return false;
+}
+
+bool is_character_device(Handle handle) {
+  return GetFileType(handle) == FILE_TYPE_CHAR;
+}
+
+// A write to a closed pipe fails with an error code; there are no signals to ignore.
+void ignore_write_signals() {}
+
+void end_process(int status) {
+  ExitProcess(static_cast<UINT>(status));
+}
+
+namespace {
+// The startup code of the C runtime, linked into the program, calls main from two calls deep:
+// the entry point calls the routine that prepares the arguments, and it calls main.
+constexpr std::size_t startup_calls = 2;
+constexpr std::size_t max_frames = 1024;
+}  // namespace
+
+int collect_call_chain(std::span<std::uint32_t> places, std::uintptr_t failed_call) {
+  const auto base = reinterpret_cast<std::uintptr_t>(&__ImageBase);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      base + static_cast<std::uintptr_t>(__ImageBase.e_lfanew));
+  const std::uintptr_t end = base + headers->OptionalHeader.SizeOfImage;
+
+  // Return addresses, innermost first: this function's caller's, up to the system's code that
+  // started the process.
+  std::array<void*, max_frames> frames{};
+  const std::size_t captured =
+      RtlCaptureStackBackTrace(0, static_cast<DWORD>(frames.size()), frames.data(), nullptr);
+  std::size_t first = 0;
+  while (first < captured && reinterpret_cast<std::uintptr_t>(frames[first]) != failed_call) {
+    ++first;
+  }
+  ++first;  // the failed statement's own frame returns to the failed call: the chain is past it
+  std::size_t last = first;
+  while (last < captured) {
+    const auto address = reinterpret_cast<std::uintptr_t>(frames[last]);
+    if (address <= base || address > end) break;
+    ++last;
+  }
+  if (last < first + startup_calls) return 0;
+  last -= startup_calls;
+  std::size_t count = 0;
+  for (std::size_t i = first; i < last && count < places.size(); ++i) {
+    places[count++] =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(frames[i]) - 1 - base);
+  }
+  return static_cast<int>(count);
+}
+
+}  // namespace pascals::platform
