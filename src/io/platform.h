@@ -14,7 +14,9 @@
 namespace pascals::platform {
 
 using Handle = void*;  // the system's HANDLE
-inline const Handle no_handle = reinterpret_cast<Handle>(std::intptr_t{-1});
+// INVALID_HANDLE_VALUE, which is this very cast.
+inline const Handle no_handle = reinterpret_cast<Handle>(std::intptr_t{-1});  // NOLINT
+
 Handle standard_input();
 Handle standard_output();
 

@@ -5,6 +5,7 @@
 #include "io/platform.h"
 
 // The program's own image, as the linker places it: its headers give its size.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): the linker's name
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace pascals::platform {
@@ -74,8 +75,8 @@ constexpr std::size_t max_frames = 1024;
 
 int collect_call_chain(std::span<std::uint32_t> places, std::uintptr_t failed_call) {
   const auto base = reinterpret_cast<std::uintptr_t>(&__ImageBase);
-  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-      base + static_cast<std::uintptr_t>(__ImageBase.e_lfanew));
+  const auto* image = reinterpret_cast<const char*>(&__ImageBase);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + __ImageBase.e_lfanew);
   const std::uintptr_t end = base + headers->OptionalHeader.SizeOfImage;
 
   // Return addresses, innermost first: this function's caller's, up to the system's code that

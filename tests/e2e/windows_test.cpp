@@ -1,6 +1,7 @@
 // What only the Windows program does, run under Wine: PASCALS_SCAN_BINARY starts the .exe (a
-// script that runs it with wine), PASCALS_SCAN_EXE names the .exe itself for its symbols.
-// Sharing modes, separators, pipes that break, the system's stack capture and the calls made.
+// script that runs it with wine), PASCALS_SCAN_EXE names the .exe itself, PASCALS_WINE is wine
+// and PASCALS_PIPE_FEEDER the helper that feeds it a pipe of Windows' own. Sharing modes,
+// separators, pipes that break, the system's stack capture and the calls made.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -140,20 +141,48 @@ TEST(Windows, OutputPipeClosedEarlyIsError101) {
   EXPECT_EQ(result.status, 101);
 }
 
-// A pipe whose writer has closed it is at its end (the read fails with a broken pipe): at the
-// prompt, and after a source typed into it, the run ends at once with status 0.
-TEST(Windows, InputPipeClosedByItsWriterIsTheEndOfTheData) {
+// The Windows name of a Linux path, on Wine's drive Z:, which is the root.
+std::string windows_path(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// Runs the .exe under windows_pipe_feeder (PASCALS_PIPE_FEEDER, run by PASCALS_WINE): its
+// standard input is a pipe of the system's own that is fed `bytes` and then closed by its writer.
+RunResult run_on_closed_pipe(const std::string& bytes) {
   TempDir dir;
-  for (const std::string typed : {"", "\r\nbegin end.\r\n"}) {
-    PipedRun run(dir.path);
-    run.type(typed);
-    run.close_input();
-    const RunResult result = wait_program(run.pid);
-    run.read_until(closing);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(run.seen.starts_with(greeting)) << run.seen;
-    EXPECT_TRUE(run.seen.ends_with(closing)) << run.seen;
-  }
+  dir.write("bytes", bytes);
+  const char* wine = std::getenv("PASCALS_WINE");
+  std::string feeder = std::getenv("PASCALS_PIPE_FEEDER");
+  std::string exe = windows_path(std::getenv("PASCALS_SCAN_EXE"));
+  std::string bytes_file = windows_path(dir.file("bytes"));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, dir.file("stdout").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
+  char* argv[] = {const_cast<char*>(wine), feeder.data(), exe.data(), bytes_file.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, wine, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return RunResult{};
+  RunResult result = wait_program(pid);
+  result.output = read_file(dir.file("stdout"));
+  return result;
+}
+
+// A read from a pipe whose writer has closed it fails with ERROR_BROKEN_PIPE: that is the end of
+// the data. At the prompt the name is empty and the source at its end; a source on the pipe is
+// listed to its end; either way the run ends at once with status 0.
+TEST(Windows, PipeClosedByItsWriterIsTheEndOfTheData) {
+  const RunResult at_prompt = run_on_closed_pipe("");
+  EXPECT_EQ(at_prompt.status, 0);
+  EXPECT_EQ(at_prompt.output, std::string(greeting) + closing);
+  const RunResult source = run_on_closed_pipe("\r\nbegin end.\r\n");
+  EXPECT_EQ(source.status, 0);
+  EXPECT_EQ(source.output,
+            std::string(greeting) + "\r\n    0  begin end.\r\nbeginsy endsy period " + closing);
 }
 
 // The lines of what `command` writes.
