@@ -108,6 +108,14 @@ void ignore_write_signals();
 // the call instruction relative to the program file's load address: stable from run to run, and
 // what a symbolizer takes. Returns how many were stored in `places`; 0 where the host cannot
 // walk its stack.
+#if defined(__EMSCRIPTEN__)
+// Inline, so that the failed call's address is never asked for: in the browser that would need
+// emscripten's offset converter, and there is no chain to find anyway.
+inline int collect_call_chain(std::span<std::uint32_t> /*places*/, std::uintptr_t /*failed_call*/) {
+  return 0;
+}
+#else
 int collect_call_chain(std::span<std::uint32_t> places, std::uintptr_t failed_call);
+#endif
 
 }  // namespace pascals::platform

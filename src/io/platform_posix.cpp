@@ -9,7 +9,7 @@
 #include "io/platform.h"
 
 // The chain of calls is read with the system's unwinder, within the bounds of the program's own
-// code that its program headers give. Hosts without them have no chain.
+// code that its program headers give. Hosts without them have no chain (the browser's is inline).
 #if __has_include(<unwind.h>) && __has_include(<link.h>) && !defined(__EMSCRIPTEN__)
 #define PASCALS_CALL_CHAIN 1
 #include <link.h>
@@ -171,7 +171,7 @@ int collect_call_chain(std::span<std::uint32_t> places, std::uintptr_t failed_ca
   _Unwind_Backtrace(note_call, &walk);
   return static_cast<int>(walk.count);
 }
-#else
+#elif !defined(__EMSCRIPTEN__)
 int collect_call_chain(std::span<std::uint32_t> /*places*/, std::uintptr_t /*failed_call*/) {
   return 0;
 }

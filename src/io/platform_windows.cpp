@@ -88,7 +88,7 @@ int collect_call_chain(std::span<std::uint32_t> places, std::uintptr_t failed_ca
   while (first < captured && reinterpret_cast<std::uintptr_t>(frames[first]) != failed_call) {
     ++first;
   }
-  ++first;  // the failed statement's own frame returns to the failed call: the chain is past it
+  ++first;  // frames[first] returned into the failed statement's function: its caller's is next
   std::size_t last = first;
   while (last < captured) {
     const auto address = reinterpret_cast<std::uintptr_t>(frames[last]);
