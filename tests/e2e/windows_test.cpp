@@ -260,7 +260,8 @@ TEST(Windows, ReportChainIsStableAndEndsWithTheMainRoutine) {
 }
 
 // Runs the program with Wine's trace of its calls into the system (WINEDEBUG=+pid,+relay) on
-// standard error, and gives back the calls of the process that opened `source`.
+// standard error, and gives back the calls of the process that opened the file whose name, as
+// the trace writes it, `source` matches.
 std::vector<std::string> traced_calls(const TempDir& dir, const std::string& source) {
   const std::string trace_file = dir.file("trace");
   posix_spawn_file_actions_t actions;
@@ -304,15 +305,18 @@ std::vector<std::string> traced_calls(const TempDir& dir, const std::string& sou
 // ReadFile requests of 256 bytes; ExitProcess with the status.
 TEST(Windows, MakesTheSystemCallsWithTheirArguments) {
   TempDir dir;
-  dir.write("s.pas", "begin\r\n\tx\r\n" + std::string(300, 'y'));
-  dir.write("input", "s.pas\r\n\r\n");
-  const std::vector<std::string> calls = traced_calls(dir, "s.pas");
+  std::filesystem::create_directory(dir.path + "/sub");
+  dir.write("sub/s.pas", "begin\r\n\tx\r\n" + std::string(300, 'y'));
+  dir.write("input", "sub/s.pas\r\n\r\n");
+  // The trace writes the name as a C string: the slash typed has become a backslash.
+  const std::string traced_name = R"(sub\\\\s\.pas)";
+  const std::vector<std::string> calls = traced_calls(dir, traced_name);
   ASSERT_FALSE(calls.empty()) << "no trace of the run";
   // GENERIC_READ, share mode 0, security attributes, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL (a
   // 32-bit argument: the register's upper half is left as it was), no template.
-  const std::regex open_call(
-      "CreateFileA\\([0-9a-f]+ \"s\\.pas\",80000000,00000000,0*[1-9a-f][0-9a-f]*,00000003,"
-      "[0-9a-f]*00000080,00000000\\)");
+  const std::regex open_call("CreateFileA\\([0-9a-f]+ \"" + traced_name +
+                             "\",80000000,00000000,0*[1-9a-f][0-9a-f]*,00000003,"
+                             "[0-9a-f]*00000080,00000000\\)");
   const auto open = std::find_if(calls.begin(), calls.end(), [](const std::string& traced) {
     return traced.starts_with("CreateFileA");
   });
