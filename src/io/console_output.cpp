@@ -22,7 +22,7 @@ bool append_to_memory(TextStreams& io, const void* data, std::size_t size) {
     io.console_output.memory->append(static_cast<const char*>(data), size);
     return true;
   } catch (const std::bad_alloc&) {
-    io.io_error = map_system_error(ENOMEM);
+    io.io_error = map_system_error(platform::out_of_memory);
     io.console_output.fill_count = 0;
     return false;
   }
