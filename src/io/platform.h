@@ -94,7 +94,13 @@ Opened open_for_reading(const char* name);
 
 void close_handle(Handle handle);
 
-bool is_directory(Handle handle);
+// What an opened file is: a directory or not, or the system's error code when that cannot be
+// told.
+struct FileKind {
+  bool directory = false;
+  int error = 0;
+};
+FileKind file_kind(Handle handle);
 bool is_character_device(Handle handle);
 
 // A write to a closed pipe or past the file-size limit then fails like any other instead of

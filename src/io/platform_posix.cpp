@@ -76,8 +76,10 @@ bool has_file_type(Handle handle, mode_t type) {
 }
 }  // namespace
 
-bool is_directory(Handle handle) {
-  return has_file_type(handle, S_IFDIR);
+FileKind file_kind(Handle handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return {false, errno};
+  return {(status.st_mode & S_IFMT) == S_IFDIR, 0};
 }
 bool is_character_device(Handle handle) {
   return has_file_type(handle, S_IFCHR);

@@ -45,8 +45,8 @@ void close_handle(Handle handle) {
 
 // CreateFileA does not open a directory at all (it is refused with access denied), so no handle
 // of the program's is one.
-bool is_directory(Handle /*handle*/) {
-  return false;
+FileKind file_kind(Handle /*handle*/) {
+  return {};
 }
 
 bool is_character_device(Handle handle) {

@@ -43,9 +43,11 @@ void open_source(TextStreams& io, std::string_view name) {
     io.io_error = map_open_error(opened.error, source.name.data());
     return;
   }
-  if (platform::is_directory(opened.handle)) {
+  // A directory is refused as access is; a file that cannot even be looked at, by its own error.
+  const platform::FileKind kind = platform::file_kind(opened.handle);
+  if (kind.error != 0 || kind.directory) {
     platform::close_handle(opened.handle);
-    io.io_error = access_refused;
+    io.io_error = kind.error != 0 ? map_system_error(kind.error) : access_refused;
     return;
   }
   attach_source(source, opened.handle);
