@@ -16,7 +16,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pascals_page_records(const char* pat
   auto on_symbol = [](const pascals::SymbolRecord& record) {
     pascals::append_symbol_line(lines, record);
   };
-  auto on_mark = [](const pascals::MarkRecord& record) { pascals::append_mark_line(lines, record); };
+  auto on_mark = [](const pascals::MarkRecord& record) {
+    pascals::append_mark_line(lines, record);
+  };
   pascals::scan_file(path, on_symbol, on_mark);
   return lines.c_str();
 }

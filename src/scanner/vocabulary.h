@@ -107,8 +107,8 @@ constexpr WordKey word_key(const Word10& word) {
 
 // Without branches: which way the search goes differs from word to word.
 constexpr int compare_keys(const WordKey& x, const WordKey& y) {
-  const int heads = (x.head > y.head) - (x.head < y.head);
-  const int tails = (x.tail > y.tail) - (x.tail < y.tail);
+  const int heads = static_cast<int>(x.head > y.head) - static_cast<int>(x.head < y.head);
+  const int tails = static_cast<int>(x.tail > y.tail) - static_cast<int>(x.tail < y.tail);
   return heads != 0 ? heads : tails;
 }
 
@@ -128,24 +128,19 @@ inline constexpr std::array<WordKey, keyword_count> keyword_keys = [] {
 // The positions of keyword_table (1..27) whose words begin with each lower-case letter, as a
 // first and last position (last < first: none), so that the search looks only among them.
 struct KeywordRange {
-  std::int8_t first;
-  std::int8_t last;
+  std::uint8_t first;
+  std::uint8_t last;
 };
 
 inline constexpr std::array<KeywordRange, 26> keyword_ranges = [] {
   std::array<KeywordRange, 26> ranges{};
   for (std::size_t letter = 0; letter < ranges.size(); ++letter) {
     const char initial = static_cast<char>('a' + letter);
-    std::int8_t first = 1;
-    while (first <= keyword_count &&
-           keyword_table[static_cast<std::size_t>(first - 1)][0] < initial) {
-      ++first;
-    }
-    std::int8_t last = static_cast<std::int8_t>(first - 1);
-    while (last < keyword_count && keyword_table[static_cast<std::size_t>(last)][0] == initial) {
-      ++last;
-    }
-    ranges[letter] = {first, last};
+    std::size_t first = 1;
+    while (first <= keyword_table.size() && keyword_table[first - 1][0] < initial) ++first;
+    std::size_t last = first - 1;
+    while (last < keyword_table.size() && keyword_table[last][0] == initial) ++last;
+    ranges[letter] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last)};
   }
   return ranges;
 }();
