@@ -215,9 +215,7 @@ const SymbolRecord& completed_record(ScanState& state) {
 
 bool scan_symbol(ScanState& state, TextStreams& io) {
   if (!find_symbol(state, io)) return false;
-  write_symbol_name(io, symbol_name(state.symbol));
-  write_text(io, " ");
-  end_statement(io);
+  write_statement(io, listed_names[static_cast<std::size_t>(state.symbol)]);
   if (!checked(io)) return false;
   if (state.records != nullptr && state.records->symbol != nullptr) {
     state.records->symbol(state.records->context, completed_record(state));

@@ -157,6 +157,24 @@ inline const SymbolName& symbol_name(Symbol symbol) {
   return symbol_names[static_cast<std::size_t>(symbol)];
 }
 
+// What the scanner writes for a symbol as one statement: its name and a blank, made from the one
+// list of symbols, so that the statement goes out from where it lies.
+inline constexpr std::string_view listed_names[] = {
+#define PASCALS_LISTED_NAME(name) #name " ",
+    PASCALS_SYMBOLS(PASCALS_LISTED_NAME)
+#undef PASCALS_LISTED_NAME
+};
+static_assert([] {
+  for (std::size_t s = 0; s < std::size(listed_names); ++s) {
+    const std::string_view name = name_text(symbol_names[s]);
+    if (listed_names[s].substr(0, name.size()) != name ||
+        listed_names[s].substr(name.size()) != " ") {
+      return false;
+    }
+  }
+  return std::size(listed_names) == symbol_count;
+}());
+
 // The tables are constant data; this gives the line reader and the marks their starting state.
 void init_vocabulary(ScanState& state);
 
