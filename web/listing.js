@@ -282,6 +282,58 @@ function sourceOffsetOf(bytes, line, position) {
   return i;
 }
 
+// The 51 symbols' printed names, in the order of their ordinals; a mark's kind in a record table.
+const markKind = 255;
+const symbolNames = [
+  'intcon', 'realcon', 'charcon', 'stringt', 'notsy', 'plus', 'minus', 'times', 'idiv', 'rdiv',
+  'imod', 'andsy', 'orsy', 'egl', 'neg', 'gtr', 'geg', 'lss', 'leg', 'lparent', 'rparent',
+  'lbrack', 'rbrack', 'comma', 'semicolon', 'period', 'colon', 'becomes', 'constsy', 'typesy',
+  'varsy', 'functionsy', 'procedursy', 'arraysy', 'recordsy', 'programsy', 'ident', 'beginsy',
+  'ifsy', 'casesy', 'repeatsy', 'whilesy', 'forsy', 'endsy', 'elsesy', 'untilsy', 'ofsy', 'dosy',
+  'tosy', 'downtosy', 'thensy',
+];
+
+// The records of a listing (JSON Lines, one object a line) as a table the page finds each record
+// in by number: its kind (a symbol's ordinal, or markKind), its places and a mark's number and
+// whether it was shown, in arrays; its own text, UTF-8, by its line's start. Made in the worker,
+// whose text the page starts with these functions' own.
+function recordTable(jsonLines) {
+  const text = new TextEncoder().encode(jsonLines);
+  let count = 0;
+  for (let i = 0; i < text.length; ++i) if (text[i] === 10) ++count;
+  if (text.length > 0 && text[text.length - 1] !== 10) ++count;
+  const table = { text, starts: new Int32Array(count + 1), kind: new Uint8Array(count) };
+  for (const key of ['offset', 'end', 'line', 'column', 'endLine', 'endColumn', 'number']) {
+    table[key] = new Int32Array(count);
+  }
+  table.shown = new Uint8Array(count);
+  const ordinal = new Map(symbolNames.map((name, i) => [name, i]));
+  let start = 0;
+  for (let i = 0; i < count; ++i) {
+    let end = jsonLines.indexOf('\n', start);
+    if (end < 0) end = jsonLines.length;
+    const record = JSON.parse(jsonLines.slice(start, end));
+    const mark = record.kind === 'mark';
+    table.kind[i] = mark ? markKind : ordinal.get(record.symbol);
+    table.offset[i] = record.offset;
+    table.end[i] = mark ? record.offset : record.end_offset;
+    table.line[i] = record.line;
+    table.column[i] = record.column;
+    table.endLine[i] = mark ? record.line : record.end_line;
+    table.endColumn[i] = mark ? record.column : record.end_column;
+    table.number[i] = mark ? record.number : 0;
+    table.shown[i] = mark && record.shown ? 1 : 0;
+    start = end + 1;
+  }
+  // Byte offsets of the lines in `text`, whose characters may take more than one byte each.
+  for (let i = 0, line = 1; i < text.length && line <= count; ++i) {
+    if (text[i] === 10) table.starts[line++] = i + 1;
+  }
+  table.starts[count] = text.length + (text.length > 0 && text[text.length - 1] !== 10 ? 1 : 0);
+  return table;
+}
+
+
 // The run-time error report at the end of a failed run's output, or -1.
 function reportStart(output, status) {
   const start = output.lastIndexOf(`Runtime error ${status} at 0x`);
@@ -417,5 +469,8 @@ if (typeof module !== 'undefined') {
     base64urlEncode,
     base64urlDecode,
     readFragment,
+    symbolNames,
+    markKind,
+    recordTable,
   };
 }

@@ -12,7 +12,6 @@ const typingPause = 150; // ms without typing before the source is listed again
 const chunkLines = 500; // output lines put on the page at a time
 const sliceTime = 12; // ms of rendering before the page gives way to input
 const maxAddressLength = 2000000; // the longest address Chromium keeps is 2 MiB
-const markKind = 255;
 
 const $ = (id) => document.getElementById(id);
 const output = $('output');
@@ -21,27 +20,23 @@ const exitLine = $('exit');
 const statusLine = $('status');
 const recordLine = $('record');
 
-// What each of the 51 symbols stands for, in the order of their ordinals.
-const symbolTable = [
-  ['intcon', 'an integer number'], ['realcon', 'a real number'],
-  ['charcon', "a one-character literal, or ''"], ['stringt', 'a string literal'],
-  ['notsy', 'not'], ['plus', '+'], ['minus', '-'], ['times', '*'], ['idiv', 'div'],
-  ['rdiv', '/'], ['imod', 'mod'], ['andsy', 'and, &'], ['orsy', 'or'], ['egl', '='],
-  ['neg', '<>, #'], ['gtr', '>'], ['geg', '>='], ['lss', '<'], ['leg', '<='], ['lparent', '('],
-  ['rparent', ')'], ['lbrack', '['], ['rbrack', ']'], ['comma', ','], ['semicolon', ';'],
-  ['period', '.'], ['colon', ':, ..'], ['becomes', ':='], ['constsy', 'const'],
-  ['typesy', 'type'], ['varsy', 'var'], ['functionsy', 'function'],
-  ['procedursy', 'procedure'], ['arraysy', 'array'], ['recordsy', 'record'],
-  ['programsy', 'program'], ['ident', 'an identifier'], ['beginsy', 'begin'], ['ifsy', 'if'],
-  ['casesy', 'case'], ['repeatsy', 'repeat'], ['whilesy', 'while'], ['forsy', 'for'],
-  ['endsy', 'end'], ['elsesy', 'else'], ['untilsy', 'until'], ['ofsy', 'of'], ['dosy', 'do'],
-  ['tosy', 'to'], ['downtosy', 'downto'], ['thensy', 'then'],
+// What each of the 51 symbols stands for, in the order of their ordinals (symbolNames).
+const symbolMeanings = [
+  'an integer number', 'a real number', "a one-character literal, or ''", 'a string literal',
+  'not', '+', '-', '*', 'div', '/', 'mod', 'and, &', 'or', '=', '<>, #', '>', '>=', '<', '<=',
+  '(', ')', '[', ']', ',', ';', '.', ':, ..', ':=', 'const', 'type', 'var', 'function',
+  'procedure', 'array', 'record', 'program', 'an identifier', 'begin', 'if', 'case', 'repeat',
+  'while', 'for', 'end', 'else', 'until', 'of', 'do', 'to', 'downto', 'then',
 ];
 
 // Each run is a worker of its own, started from the scanner's text: a page opened from disk may
 // not start a worker from a file.
 const workerAddress = URL.createObjectURL(
-  new Blob([`(${scannerWorker})()`], { type: 'text/javascript' }),
+  new Blob(
+    [`const symbolNames = ${JSON.stringify(symbolNames)};\nconst markKind = ${markKind};\n`,
+     `${recordTable}\n(${scannerWorker})()`],
+    { type: 'text/javascript' },
+  ),
 );
 
 const editor = createEditor($('editor'), {
@@ -93,6 +88,12 @@ function startRun(files, input, done = () => {}, recordsOf = null) {
     showBreakdown(`The scanner could not run: ${event.message}`);
   };
   run.postMessage({ files, input, recordsOf });
+}
+
+// The bytes of the editor's text.
+function editorSource() {
+  const doc = editor.doc();
+  return encodeSource((i) => doc.line(i + 1).text, editor.ends()).bytes;
 }
 
 // Lists the editor's text now: its bytes, with the map between them and the editor's positions.
@@ -578,7 +579,7 @@ function stepLine(element, forward) {
 }
 
 function listingKey(event) {
-  if (!listed || !listed.records) return;
+  if (!listed) return;
   const from = current && current.element.isConnected ? current.element : null;
   let next;
   switch (event.key) {
@@ -713,12 +714,12 @@ let chosen = -1;
 
 function fillLegend() {
   const { table, symbols } = listed.records;
-  const counts = new Array(symbolTable.length).fill(0);
+  const counts = new Array(symbolNames.length).fill(0);
   for (const i of symbols) ++counts[table.kind[i]];
-  const rows = symbolTable.map(
-    ([name, stands], ordinal) =>
+  const rows = symbolNames.map(
+    (name, ordinal) =>
       `<tr><td><button type="button" data-ordinal="${ordinal}" aria-pressed="${ordinal === chosen}">` +
-      `${name}</button></td><td>${escapeHtml(stands)}</td><td>${counts[ordinal]}</td></tr>`,
+      `${name}</button></td><td>${escapeHtml(symbolMeanings[ordinal])}</td><td>${counts[ordinal]}</td></tr>`,
   );
   $('legend-rows').innerHTML = rows.join('');
   $('legend-total').textContent = `${symbols.length} symbols, ${listed.records.marks.length} marks`;
@@ -750,9 +751,9 @@ function choose(ordinal) {
   setListingHighlight('chosen', elements);
   if (ranges.length) {
     quietScroll('editor', () => editor.reveal(ranges[0].from, ranges[0].to));
-    recordLine.textContent = `${symbolTable[ordinal][0]}: ${ranges.length} in this source.`;
+    recordLine.textContent = `${symbolNames[ordinal]}: ${ranges.length} in this source.`;
   } else {
-    recordLine.textContent = `${symbolTable[ordinal][0]}: none in this source.`;
+    recordLine.textContent = `${symbolNames[ordinal]}: none in this source.`;
   }
 }
 
@@ -802,8 +803,7 @@ async function keepInAddress(source) {
 // A reload or a link followed before the address caught up takes the source as it is now.
 window.addEventListener('pagehide', () => {
   if (keepAddress || (addressSource && !typingTimer && !running)) return;
-  const doc = editor.doc();
-  const { bytes } = encodeSource((i) => doc.line(i + 1).text, editor.ends());
+  const bytes = editorSource();
   const address = `#src=${base64urlEncode(bytes)}&name=${encodeURIComponent(fileName)}`;
   if (address.length <= maxAddressLength) history.replaceState(null, '', address);
 });

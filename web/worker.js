@@ -28,60 +28,13 @@ function takeOutput(stream, buffer, offset, length) {
 
 let records = null; // the JSON Lines, taken before main
 
-// The page finds each record by number: its places in arrays, its text (UTF-8) by line.
-const symbolNames = [
-  'intcon', 'realcon', 'charcon', 'stringt', 'notsy', 'plus', 'minus', 'times', 'idiv', 'rdiv',
-  'imod', 'andsy', 'orsy', 'egl', 'neg', 'gtr', 'geg', 'lss', 'leg', 'lparent', 'rparent',
-  'lbrack', 'rbrack', 'comma', 'semicolon', 'period', 'colon', 'becomes', 'constsy', 'typesy',
-  'varsy', 'functionsy', 'procedursy', 'arraysy', 'recordsy', 'programsy', 'ident', 'beginsy',
-  'ifsy', 'casesy', 'repeatsy', 'whilesy', 'forsy', 'endsy', 'elsesy', 'untilsy', 'ofsy', 'dosy',
-  'tosy', 'downtosy', 'thensy',
-];
-const markKind = 255;
-
-function recordTable(jsonLines) {
-  const text = new TextEncoder().encode(jsonLines);
-  let count = 0;
-  for (let i = 0; i < text.length; ++i) if (text[i] === 10) ++count;
-  if (text.length > 0 && text[text.length - 1] !== 10) ++count;
-  const table = { text, starts: new Int32Array(count + 1), kind: new Uint8Array(count) };
-  for (const key of ['offset', 'end', 'line', 'column', 'endLine', 'endColumn', 'number']) {
-    table[key] = new Int32Array(count);
-  }
-  table.shown = new Uint8Array(count);
-  const ordinal = new Map(symbolNames.map((name, i) => [name, i]));
-  let start = 0;
-  for (let i = 0; i < count; ++i) {
-    let end = jsonLines.indexOf('\n', start);
-    if (end < 0) end = jsonLines.length;
-    const record = JSON.parse(jsonLines.slice(start, end));
-    const mark = record.kind === 'mark';
-    table.kind[i] = mark ? markKind : ordinal.get(record.symbol);
-    table.offset[i] = record.offset;
-    table.end[i] = mark ? record.offset : record.end_offset;
-    table.line[i] = record.line;
-    table.column[i] = record.column;
-    table.endLine[i] = mark ? record.line : record.end_line;
-    table.endColumn[i] = mark ? record.column : record.end_column;
-    table.number[i] = mark ? record.number : 0;
-    table.shown[i] = mark && record.shown ? 1 : 0;
-    start = end + 1;
-  }
-  // Byte offsets of the lines in `text`, whose characters may take more than one byte each.
-  for (let i = 0, line = 1; i < text.length && line <= count; ++i) {
-    if (text[i] === 10) table.starts[line++] = i + 1;
-  }
-  table.starts[count] = text.length + (text.length > 0 && text[text.length - 1] !== 10 ? 1 : 0);
-  return table;
-}
-
 Module.onExit = (status) => {
   const written = output.slice(0, outputLength).buffer;
   self.postMessage({ output: written, status, records: records !== null }, [written]);
   // The listing first; then its records, which take longer to read.
   if (records === null) return;
   try {
-    const table = recordTable(records);
+    const table = recordTable(records); // given by the page with the worker's text
     const buffers = Object.values(table).map((array) => array.buffer);
     self.postMessage({ records: table }, buffers);
   } catch (error) {

@@ -78,7 +78,32 @@ function runOnSource(source) {
   }
 }
 
+// For a page whose scanner makes no records yet: an init script that gives each run the records
+// `window.testRecords` holds (JSON Lines), as the worker would post them after the listing.
+function recordsFromTest() {
+  const RealWorker = window.Worker;
+  window.Worker = class extends RealWorker {
+    set onmessage(handler) {
+      super.onmessage = (event) => {
+        const lines = window.testRecords;
+        if (event.data.output === undefined || typeof lines !== 'string' || event.data.records) {
+          handler(event);
+          return;
+        }
+        handler({ data: { ...event.data, records: true } });
+        handler({ data: { records: recordTable(lines) } });
+      };
+    }
+  };
+}
+
+// Whether the page's scanner makes its own records.
+const scannerMakesRecords = () =>
+  fs.readFileSync(path.join(site, 'scanner.js'), 'latin1').includes('Module["_pascals_page_records"]');
+
 module.exports = {
+  recordsFromTest,
+  scannerMakesRecords,
   root,
   build,
   program,
