@@ -124,7 +124,11 @@ function renderSpecial(code, description) {
 // text, scrolled() when the editor scrolls.
 function createEditor(parent, on) {
   const extensions = [
-    lineNumbers({ formatNumber: (n) => String(n - 1) }),
+    // The empty line after a last line end is not listed, so it has no number.
+    lineNumbers({
+      formatNumber: (n, state) =>
+        n > 1 && n === state.doc.lines && state.doc.line(n).length === 0 ? '' : String(n - 1),
+    }),
     highlightSpecialChars({ render: renderSpecial, addSpecialChars: /[\uf780-\uf7ff]/g }),
     history(),
     drawSelection(),
@@ -185,17 +189,34 @@ function createEditor(parent, on) {
     setMarks(name, ranges) {
       view.dispatch({ effects: setLayer.of({ name, set: markSet(view.state.doc, ranges) }) });
     },
-    // Scrolls the editor to `pos`, its line in the middle when it was out of view.
+    // Scrolls the editor, and nothing around it, so that `pos`..`end` is in view: the middle of
+    // the view when it was out of it.
     reveal(pos, end = pos) {
-      view.dispatch({ effects: EditorView.scrollIntoView(pos, { y: 'nearest', x: 'nearest' }) });
-      if (end !== pos) view.dispatch({ effects: EditorView.scrollIntoView(end, { y: 'nearest' }) });
+      const scroller = view.scrollDOM;
+      const offset = view.documentTop - scroller.getBoundingClientRect().top + scroller.scrollTop;
+      const top = offset + view.lineBlockAt(pos).top;
+      const bottom = offset + view.lineBlockAt(end).bottom;
+      const height = scroller.clientHeight;
+      if (top < scroller.scrollTop || bottom > scroller.scrollTop + height) {
+        scroller.scrollTop = Math.max(0, (top + Math.min(bottom, top + height)) / 2 - height / 2);
+      }
+      view.requestMeasure({
+        read: () => view.coordsAtPos(pos),
+        write: (box) => {
+          if (!box) return;
+          const frame = scroller.getBoundingClientRect();
+          const gutter = view.dom.querySelector('.cm-gutters')?.offsetWidth || 0;
+          if (box.left < frame.left + gutter) scroller.scrollLeft -= frame.left + gutter - box.left + 24;
+          else if (box.right > frame.right) scroller.scrollLeft += box.right - frame.right + 24;
+        },
+      });
     },
     setCursor(pos) {
+      view.focus();
       view.dispatch({
         selection: { anchor: pos },
         effects: EditorView.scrollIntoView(pos, { y: 'center', x: 'nearest' }),
       });
-      view.focus();
     },
     // The first line (from 0) at the top of the editor's view, and a scroll that puts `line` there.
     topLine() {
@@ -205,8 +226,10 @@ function createEditor(parent, on) {
     },
     scrollToLine(line) {
       const doc = view.state.doc;
+      const scroller = view.scrollDOM;
+      const offset = view.documentTop - scroller.getBoundingClientRect().top + scroller.scrollTop;
       const pos = doc.line(Math.min(doc.lines, line + 1)).from;
-      view.dispatch({ effects: EditorView.scrollIntoView(pos, { y: 'start' }) });
+      scroller.scrollTop = offset + view.lineBlockAt(pos).top;
     },
   };
 }

@@ -56,6 +56,7 @@ let downloadAddress = '';
 let afterListing = []; // what waits for the listing in progress
 let addressSource = null; // the bytes the address holds, or null when it holds other words
 let keepAddress = false; // an address that could not be read is left as it is
+let addressBehind = false; // the source has changed since the address was set
 
 // --- Runs ---
 
@@ -439,13 +440,20 @@ function showRecord(i, from) {
   setListingHighlight('current', ranges);
   recordLine.textContent = describeRecord(i);
   recordLine.dataset.record = i;
-  if (from !== 'editor') {
-    quietScroll('editor', () => editor.reveal(range.from, range.to));
-  }
-  if (from !== 'listing' && element) {
-    quietScroll('listing', () => element.scrollIntoView({ block: 'nearest', inline: 'nearest' }));
-  }
+  if (from !== 'editor') editor.reveal(range.from, range.to);
+  if (from !== 'listing' && element) showInListing(element);
   return range;
+}
+
+// Scrolls the listing, and only the listing, so that `element` is in its view.
+function showInListing(element) {
+  const view = listingPane.getBoundingClientRect();
+  const box = element.getBoundingClientRect();
+  const margin = 24;
+  if (box.top < view.top + margin) listingPane.scrollTop -= view.top + margin - box.top;
+  else if (box.bottom > view.bottom - margin) listingPane.scrollTop += box.bottom - view.bottom + margin;
+  if (box.left < view.left) listingPane.scrollLeft -= view.left - box.left + margin;
+  else if (box.right > view.right) listingPane.scrollLeft += box.right - view.right + margin;
 }
 
 function lowerBound(sorted, value) {
@@ -538,7 +546,7 @@ function setCurrent(element, from) {
   const record = recordOfElement(element);
   current = { element, record };
   if (record !== undefined && record >= 0) showRecord(record, from);
-  if (from === 'keyboard') element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  if (from === 'keyboard') showInListing(element);
 }
 
 function nextLineElement(element, forward) {
@@ -568,10 +576,11 @@ function stepItem(element, forward) {
 // The first item of the listed line after (or before) the one `element` is under, or that line.
 function stepLine(element, forward) {
   let line = element.closest('.names, .listed');
+  if (line.classList.contains('names')) line = nextLineElement(line, false); // its listed line
   for (line = nextLineElement(line, forward); line; line = nextLineElement(line, forward)) {
     if (line.classList.contains('listed')) {
-      const names = line.nextElementSibling;
-      const first = names && names.querySelector(itemSelector);
+      const names = nextLineElement(line, true);
+      const first = names && names.classList.contains('names') && names.querySelector(itemSelector);
       return first || line;
     }
   }
@@ -621,8 +630,8 @@ function listingKey(event) {
     hoverEnded();
     next.classList.add('current');
     current = { element: next, record: -1 };
-    next.scrollIntoView({ block: 'nearest' });
-    quietScroll('editor', () => editor.scrollToLine(Number(next.dataset.line)));
+    showInListing(next);
+    editor.scrollToLine(Number(next.dataset.line));
     recordLine.textContent = `Line ${next.dataset.line} makes no symbol.`;
   } else if (next) {
     setCurrent(next, 'keyboard');
@@ -672,29 +681,27 @@ function jumpTo(line, position) {
 
 // --- The panes keep together ---
 
-let quietUntil = { editor: 0, listing: 0 };
-
-// Runs `action`, which scrolls `pane`, without that scroll moving the other pane.
-function quietScroll(pane, action) {
-  quietUntil[pane] = performance.now() + 200;
-  action();
+// Only a scroll the student makes moves the other pane: one that follows a wheel, a touch, a
+// press on the scroll bar or a key in that pane.
+const touched = { editor: 0, listing: 0 };
+for (const [pane, element] of [['editor', $('editor')], ['listing', listingPane]]) {
+  for (const type of ['wheel', 'touchmove', 'pointerdown', 'keydown']) {
+    const note = () => (touched[pane] = performance.now());
+    element.addEventListener(type, note, { capture: true, passive: true });
+  }
 }
 
 let syncFrame = 0;
 function paneScrolled(pane) {
-  if (performance.now() < quietUntil[pane] || syncFrame) return;
+  if (performance.now() - touched[pane] > 600 || syncFrame) return;
   syncFrame = requestAnimationFrame(() => {
     syncFrame = 0;
     if (pane === 'editor') {
       const element = listedLineElement(editor.topLine());
-      if (element) {
-        quietScroll('listing', () => {
-          listingPane.scrollTop += element.getBoundingClientRect().top - listingTop();
-        });
-      }
+      if (element) listingPane.scrollTop += element.getBoundingClientRect().top - listingTop();
     } else {
       const line = topListedLine();
-      if (line !== null) quietScroll('editor', () => editor.scrollToLine(line));
+      if (line !== null) editor.scrollToLine(line);
     }
   });
 }
@@ -750,7 +757,7 @@ function choose(ordinal) {
   const elements = names.map(nameElement).filter(Boolean).map(elementRange);
   setListingHighlight('chosen', elements);
   if (ranges.length) {
-    quietScroll('editor', () => editor.reveal(ranges[0].from, ranges[0].to));
+    editor.reveal(ranges[0].from, ranges[0].to);
     recordLine.textContent = `${symbolNames[ordinal]}: ${ranges.length} in this source.`;
   } else {
     recordLine.textContent = `${symbolNames[ordinal]}: none in this source.`;
@@ -771,6 +778,7 @@ function sourceEdited(update) {
   if (listed) listed.source.since = listed.source.since.compose(update.changes);
   addressSource = null;
   keepAddress = false;
+  addressBehind = true;
   clearTimeout(typingTimer);
   typingTimer = setTimeout(() => {
     listEditor();
@@ -797,16 +805,32 @@ async function keepInAddress(source) {
   const fits = address.length <= maxAddressLength;
   history.replaceState(null, '', fits ? address : location.pathname + location.search);
   addressSource = fits ? bytes : null;
+  addressBehind = false;
   if (!fits) statusLine.textContent = 'This source is too large to keep in the address.';
 }
 
-// A reload or a link followed before the address caught up takes the source as it is now.
+// A reload before the address caught up with the source takes the source as it is now: the
+// tab's session keeps it, for this very address.
+const pendingKey = 'pascals-scan source';
 window.addEventListener('pagehide', () => {
-  if (keepAddress || (addressSource && !typingTimer && !running)) return;
-  const bytes = editorSource();
-  const address = `#src=${base64urlEncode(bytes)}&name=${encodeURIComponent(fileName)}`;
-  if (address.length <= maxAddressLength) history.replaceState(null, '', address);
+  if (keepAddress || !addressBehind) return;
+  const pending = { address: location.href, src: base64urlEncode(editorSource()), name: fileName };
+  try {
+    sessionStorage.setItem(pendingKey, JSON.stringify(pending));
+  } catch {
+    // Too large for the session: the address's own source is shown.
+  }
 });
+
+function pendingSource() {
+  try {
+    const pending = JSON.parse(sessionStorage.getItem(pendingKey));
+    sessionStorage.removeItem(pendingKey);
+    return pending && pending.address === location.href ? pending : null;
+  } catch {
+    return null;
+  }
+}
 
 function setSource(bytes, name) {
   const { text, ends } = decodeSource(bytes);
@@ -819,6 +843,7 @@ function setSource(bytes, name) {
 
 function userSource(bytes, name) {
   keepAddress = false;
+  addressBehind = true;
   setSource(bytes, name);
   afterListing.push(keepInAddress);
 }
@@ -839,7 +864,12 @@ async function sourceFromAddress() {
   return { bytes, name: found.name, problems: found.problems };
 }
 
-async function openAddress() {
+async function openAddress(first = false) {
+  const pending = first && pendingSource();
+  if (pending) {
+    userSource(base64urlDecode(pending.src), pending.name);
+    return;
+  }
   const { bytes, name, problems } = await sourceFromAddress();
   const words = problems.length ? `The address is left as it is: ${problems.join('; ')}.` : '';
   if (bytes) {
@@ -958,4 +988,4 @@ $('download').addEventListener('click', () => {
 window.addEventListener('hashchange', () => openAddress());
 
 recordLine.textContent = recordHelp;
-openAddress();
+openAddress(true);

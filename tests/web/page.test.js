@@ -14,8 +14,6 @@ const { root, site, pageAddress, runOnSource, launchChromium } = require('./supp
 
 const casesDir = path.join(root, 'tests/e2e/cases');
 const examplesDir = path.join(root, 'examples');
-// Kept with the build; `tests/web/run --update-screenshot` writes the README's own.
-const screenshot = process.env.PAGE_SCREENSHOT || path.join(root, 'build/web/page.png');
 
 let browser;
 before(async () => {
@@ -392,12 +390,4 @@ test('at phone width the page fits and the listing follows the editor', async ()
   }));
   assert.ok(layout.overflow <= 0, `${layout.overflow} px too wide`);
   assert.ok(layout.listingTop > layout.editorBottom);
-});
-
-test('the screenshot of the lexical errors example', async () => {
-  const page = await newPage();
-  await open(page);
-  await listingAfter(page, () => page.selectOption('#examples', 'lexical-errors.pas'));
-  await page.screenshot({ path: screenshot });
-  assert.ok(fs.statSync(screenshot).size > 10000);
 });
