@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes as the source through the real line reader and scanner, and checks what
 // must hold for every input: the run ends normally, every source line is listed exactly once as
 // the line-end, tab and control-character rules say, and the lines under them hold only symbol
-// names and well-formed error marks.
+// names and well-formed error marks. The records are checked too: in source order, inside the
+// source, never overlapping, on the characters the listing shows where they say, with the names
+// the listing prints; and the library's listing of the bytes is the console program's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/main_routine.h"
-#include "driver/run_end.h"
 #include "io/source_text.h"
+#include "pascals/scan.h"
+#include "scanner/scanner.h"
 #include "scanner/vocabulary.h"
 #include "support/memory_file.h"
 
@@ -64,8 +66,9 @@ bool is_symbol_name(std::string_view text) {
 }
 
 // A line under a listed line: names each followed by a blank, " ****" opening the marks, and
-// marks of one or more blanks, a caret and the number 21, 24 or 38. Returns whether it has marks.
-bool check_names_line(std::string_view line) {
+// marks of one or more blanks, a caret and the number 21, 24 or 38. Returns whether it has marks;
+// the names and marks it holds are added to `found`, a blank after each.
+bool check_names_line(std::string_view line, std::string& found) {
   bool marks = false;
   for (std::size_t at = 0; at < line.size();) {
     if (line.substr(at, 5) == " ****") {
@@ -78,11 +81,13 @@ bool check_names_line(std::string_view line) {
       const std::string_view mark = line.substr(at, 3);
       require(mark == "^21" || mark == "^24" || mark == "^38",
               "a mark is a caret and 21, 24 or 38");
+      found.append(mark).append(" ");
       at += 3;
     } else {
       const std::size_t blank = line.find(' ', at);
       require(blank != std::string_view::npos, "a name is followed by a blank");
       require(is_symbol_name(line.substr(at, blank - at)), "every name written is a symbol name");
+      found.append(line.substr(at, blank - at + 1));
       at = blank + 1;
     }
   }
@@ -109,10 +114,95 @@ std::string listed(std::size_t number, const std::string& text) {
   return prefix + text;
 }
 
-}  // namespace
+// The records of a scan, as the library hands them over.
+struct Records {
+  std::vector<SymbolRecord> symbols;
+  std::vector<MarkRecord> marks;
+  std::vector<bool> order;  // true for a symbol, false for a mark, in the order handed over
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+// What each listed line shows under it, from the records: names and shown marks, a blank after
+// each.
+std::vector<std::string> found_per_line(const Records& records, std::size_t lines) {
+  std::vector<std::string> found(lines);
+  std::size_t symbol = 0;
+  std::size_t mark = 0;
+  for (const bool is_symbol : records.order) {
+    if (is_symbol) {
+      const SymbolRecord& r = records.symbols[symbol++];
+      found.at(static_cast<std::size_t>(r.last.line)).append(symbol_name_text(r.symbol)) += ' ';
+    } else {
+      const MarkRecord& r = records.marks[mark++];
+      if (r.shown)
+        found.at(static_cast<std::size_t>(r.place.line)) += "^" + std::to_string(r.number) + " ";
+    }
+  }
+  return found;
+}
+
+// The character a place shows in the listed lines, or '\n' past a line's end.
+char listed_at(const std::vector<std::string>& lines, const Place& place) {
+  const std::string& line = lines.at(static_cast<std::size_t>(place.line));
+  require(place.column >= 1 && static_cast<std::size_t>(place.column) <= line.size() + 1,
+          "a place lies within its listed line or at its end");
+  return static_cast<std::size_t>(place.column) <= line.size()
+             ? line[static_cast<std::size_t>(place.column - 1)]
+             : '\n';
+}
+
+// A place shows the byte at its offset: the byte itself, a tab's blank, or a line end's end.
+void check_place(std::string_view source, const std::vector<std::string>& lines,
+                 const Place& place) {
+  require(place.offset >= 0 && static_cast<std::size_t>(place.offset) <= source.size(),
+          "a place's offset lies inside the source");
+  const char shown = listed_at(lines, place);
+  const auto at = static_cast<std::size_t>(place.offset);
+  const char byte = at < source.size() ? source[at] : '\n';
+  if (byte == '\t') {
+    require(shown == ' ', "a tab's place shows one of its blanks");
+  } else if (byte == '\r' || byte == '\n' || byte == '\x1a') {
+    require(shown == '\n', "a line end's place lies past the listed characters");
+  } else {
+    require(shown == byte, "a place shows the byte at its offset");
+  }
+}
+
+void check_records(std::string_view source, const Records& records,
+                   const std::vector<std::string>& lines) {
+  std::int64_t symbols_end = 0;
+  std::int64_t last_offset = 0;
+  std::int32_t last_line = 0;
+  std::size_t symbol = 0;
+  std::size_t mark = 0;
+  for (const bool is_symbol : records.order) {
+    if (is_symbol) {
+      const SymbolRecord& r = records.symbols[symbol++];
+      require(r.first.offset >= symbols_end, "symbols come in source order and never overlap");
+      require(r.first.offset <= r.last.offset && r.last.offset < r.end_offset &&
+                  static_cast<std::size_t>(r.end_offset) <= source.size(),
+              "a symbol's bytes lie inside the source");
+      require(r.first.line < r.last.line ||
+                  (r.first.line == r.last.line && r.first.column <= r.last.column),
+              "a symbol's first character comes before its last");
+      require(r.first.line >= last_line, "records come in the order of their lines");
+      check_place(source, lines, r.first);
+      check_place(source, lines, r.last);
+      symbols_end = r.end_offset;
+      last_offset = r.last.offset;
+      last_line = r.last.line;
+    } else {
+      const MarkRecord& r = records.marks[mark++];
+      require(r.place.offset >= last_offset && r.place.line >= last_line,
+              "a mark comes after the characters before it");
+      check_place(source, lines, r.place);
+      last_offset = r.place.offset;
+      last_line = r.place.line;
+    }
+  }
+}
+
+// The console program's run on the bytes: its output, through the run's own streams.
+std::string console_listing(std::string_view bytes) {
   const int source = testing::memory_file(bytes);
   const int output = testing::memory_file({});
   const int console = testing::memory_file({});
@@ -122,17 +212,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   io.console_output.system_handle = output;
   io.console_input.system_handle = console;
   attach_source(io.source, source);
-  int status = -1;
-  try {
-    scan_source(io, state);
-  } catch (const RunEnded& end) {
-    status = end.exit_status;
-  }
-  require(status == 0, "the run ends normally");
-  const std::string written = testing::memory_file_contents(output);
+  scan_source(state, io);
+  require(io.run_ended && io.exit_status == 0, "the run ends normally");
+  std::string written = testing::memory_file_contents(output);
   close(source);
   close(output);
   close(console);
+  return written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string written = console_listing(bytes);
+
+  Records records;
+  std::string listing;
+  const ScanStatus status = scan_text(
+      bytes,
+      [&records](const SymbolRecord& r) {
+        records.symbols.push_back(r);
+        records.order.push_back(true);
+      },
+      [&records](const MarkRecord& r) {
+        records.marks.push_back(r);
+        records.order.push_back(false);
+      },
+      &listing);
+  require(status == 0, "the library's scan ends normally");
+  require(listing == written, "the library lists the bytes as the console program does");
 
   constexpr std::string_view closing = "\r\n Source completed\r\n";
   require(written.size() >= closing.size() &&
@@ -140,12 +249,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the output ends with the closing message");
   const std::vector<std::string_view> lines = output_lines(written);
   const std::vector<std::string> expected = expected_lines(bytes);
+  const std::vector<std::string> found = found_per_line(records, expected.size());
   require(lines.front().empty(), "the listing begins with a line end");
   std::size_t at = 1;
   for (std::size_t n = 0; n < expected.size(); ++n) {
     require(at + 1 < lines.size() && lines[at] == listed(n, expected[n]),
             "every source line is listed, in order, as it must be");
-    const bool marks = check_names_line(lines[at + 1]);
+    std::string names;
+    const bool marks = check_names_line(lines[at + 1], names);
+    require(names == found[n], "the listing prints the records' names and shown marks");
     at += 2;
     if (marks && n + 1 < expected.size()) {
       require(lines[at].empty(), "an empty line follows a line with marks");
@@ -154,5 +266,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(at + 2 == lines.size() && lines[at] == " Source completed",
           "nothing but the closing message follows the last line");
+  check_records(bytes, records, expected);
   return 0;
 }

@@ -1,6 +1,5 @@
 // pascals-scan: lists a source file line by line with the names of the symbols found on each.
 #include "driver/main_routine.h"
-#include "driver/run_end.h"
 #include "io/platform.h"
 
 int main() {
@@ -8,9 +7,6 @@ int main() {
   // Both records live for the whole run; the process ends without releasing them.
   static pascals::TextStreams io;
   static pascals::ScanState state;
-  try {
-    pascals::run_main_routine(io, state);
-  } catch (const pascals::RunEnded& end) {
-    pascals::platform::end_process(end.exit_status);
-  }
+  pascals::run_main_routine(io, state);
+  pascals::platform::end_process(io.exit_status);
 }

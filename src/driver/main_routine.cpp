@@ -8,7 +8,6 @@
 #include "io/console_output.h"
 #include "io/source_text.h"
 #include "scanner/scanner.h"
-#include "scanner/vocabulary.h"
 
 namespace pascals {
 
@@ -31,13 +30,9 @@ namespace pascals {
   open_source(io, std::string_view(source_name.data(),
                                    static_cast<std::size_t>(name_end - source_name.begin())));
   check_io(io);
+  if (io.run_ended) return;
 
-  scan_source(io, state);
-}
-
-void scan_source(TextStreams& io, ScanState& state) {
-  init_vocabulary(state);
-  for (;;) scan_symbol(state, io);
+  scan_source(state, io);
 }
 
 }  // namespace pascals

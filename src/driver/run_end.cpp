@@ -118,6 +118,10 @@ std::uint32_t statement_place(const char* file, std::uint32_t line) {
 }
 
 [[gnu::noinline]] void fail_run(TextStreams& io, std::uint16_t number, std::uint32_t place) {
+  if (io.run_ended) return;
+  end_run(io, number);
+  if (!io.has_console) return;
+  io.io_error = 0;  // for the report's own writes
   CallChain chain;
   collect_call_chain(chain, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   const int max_calls = platform::is_character_device(io.console_output.system_handle)
@@ -139,16 +143,19 @@ std::uint32_t statement_place(const char* file, std::uint32_t line) {
   if (chain.count == 0) write_place_line(io, place);
   write_line_end(io);
   end_statement(io);
-  throw RunEnded{number};
+  io.io_error = number;
 }
 
 void finish_run(TextStreams& io) {
-  // A source on standard input gives back what it buffered and did not use, so that the line
-  // read here is the one after the source's end.
-  if (io.source.is_standard_input) move_unread(io.source.stream, io.console_input);
-  discard_console_line(io);
-  check_io(io);
-  throw RunEnded{0};
+  if (io.run_ended) return;
+  if (io.has_console) {
+    // A source on standard input gives back what it buffered and did not use, so that the line
+    // read here is the one after the source's end.
+    if (io.source.is_standard_input) move_unread(io.source.stream, io.console_input);
+    discard_console_line(io);
+    check_io(io);
+  }
+  end_run(io, 0);
 }
 
 }  // namespace pascals

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "io/system_error.h"
 
@@ -13,6 +15,17 @@ namespace output_detail {
 void note_write_failed(TextStreams& io) {
   io.io_error = write_failed;
   io.console_output.fill_count = 0;  // nothing of the failed statement is kept
+}
+
+bool append_to_memory(TextStreams& io, const void* data, std::size_t size) {
+  try {
+    io.console_output.memory->append(static_cast<const char*>(data), size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    io.io_error = map_system_error(ENOMEM);
+    io.console_output.fill_count = 0;
+    return false;
+  }
 }
 
 void put_spilling(TextStreams& io, std::string_view bytes) {

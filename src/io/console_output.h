@@ -18,22 +18,29 @@ namespace pascals {
 namespace output_detail {
 void note_write_failed(TextStreams& io);
 
-// Hands `size` bytes at `data` to the system through `handle`: true when they were taken;
-// otherwise io_error is set.
-PASCALS_HOT_PATH bool send(TextStreams& io, int handle, const void* data, std::size_t size) {
-  if (platform::write_all(handle, data, size) == 0) [[likely]] {
-    return true;
+// Appends to the caller's string; when memory runs out, io_error is set.
+bool append_to_memory(TextStreams& io, const void* data, std::size_t size);
+
+// The one hand-over of output: `size` bytes at `data` to the system, to the caller's string or to
+// nowhere, as the output's target says. True when they were taken; otherwise io_error is set.
+PASCALS_HOT_PATH bool send(TextStreams& io, const void* data, std::size_t size) {
+  const ConsoleOutput& out = io.console_output;
+  if (out.target == OutputTarget::system) [[likely]] {
+    if (platform::write_all(out.system_handle, data, size) == 0) [[likely]] {
+      return true;
+    }
+    note_write_failed(io);
+    return false;
   }
-  note_write_failed(io);
-  return false;
+  return out.target == OutputTarget::none || append_to_memory(io, data, size);
 }
 
-// Hands the collected bytes to the system.
+// Hands over the collected bytes.
 PASCALS_HOT_PATH void hand_over(TextStreams& io) {
   ConsoleOutput& out = io.console_output;
   const auto size = static_cast<std::size_t>(out.fill_count);
   out.fill_count = 0;
-  send(io, out.system_handle, out.buffer.data(), size);
+  send(io, out.buffer.data(), size);
 }
 
 // Adds bytes one buffer at a time, handing each full buffer over.
@@ -92,28 +99,18 @@ PASCALS_HOT_PATH void write_statement(TextStreams& io, std::string_view text) {
   assert(io.console_output.fill_count == 0);
   if (io.io_error != 0) return;
   if (text.size() <= stream_buffer_size) [[likely]] {
-    output_detail::send(io, io.console_output.system_handle, text.data(), text.size());
+    output_detail::send(io, text.data(), text.size());
     return;
   }
   write_text(io, text);
   end_statement(io);
 }
 
-// Single-byte statements one after another, each handed over straight from where its byte lies,
-// for a caller that has checked io_error: the output handle is looked up once for the run of them.
-struct ByteStatements {
-  TextStreams& io;
-  int handle = io.console_output.system_handle;
-};
-
-// True when it was taken; otherwise io_error is set.
-PASCALS_HOT_PATH bool write_byte_statement(const ByteStatements& run, const std::uint8_t* byte) {
-  assert(run.io.io_error == 0 && run.io.console_output.fill_count == 0);
-  if (platform::write_all(run.handle, byte, 1) == 0) [[likely]] {
-    return true;
-  }
-  output_detail::note_write_failed(run.io);
-  return false;
+// A statement of the one byte at `byte`, handed over straight from where it lies, for a caller
+// that has checked io_error. True when it was taken; otherwise io_error is set.
+PASCALS_HOT_PATH bool write_byte_statement(TextStreams& io, const std::uint8_t* byte) {
+  assert(io.io_error == 0 && io.console_output.fill_count == 0);
+  return output_detail::send(io, byte, 1);
 }
 
 }  // namespace pascals

@@ -6,10 +6,23 @@
 
 namespace pascals {
 
+namespace {
+// Takes the next bytes of a source held in memory into the buffer.
+bool fill_from_memory(InputBuffer& in) {
+  const auto count = std::min<std::ptrdiff_t>(in.memory_end - in.memory_next, stream_buffer_size);
+  std::copy(in.memory_next, in.memory_next + count, in.buffer.begin());
+  in.memory_next += count;
+  in.fill_count = static_cast<std::int32_t>(count);
+  return count > 0;
+}
+}  // namespace
+
 bool fill_if_used_up(InputBuffer& in, std::uint16_t& io_error) {
   if (in.read_position < in.fill_count) return true;
+  in.buffer_offset += in.fill_count;
   in.read_position = 0;
   in.fill_count = 0;
+  if (in.memory_next != nullptr) return fill_from_memory(in);
   if (in.input_ended) return false;
   const long count = platform::read_some(in.system_handle, in.buffer.data(), in.buffer.size());
   if (count < 0) {

@@ -7,25 +7,6 @@
 
 #include "state/hot_path.h"
 
-// The write request is made with the syscall instruction itself on x86-64 Linux (not x32, whose
-// call numbers differ), unless the build asks otherwise (PASCALS_DIRECT_SYSCALLS=0) or is
-// sanitized: the sanitizers see only the library's call.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define PASCALS_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PASCALS_SANITIZED 1
-#endif
-#if !defined(PASCALS_DIRECT_SYSCALLS)
-#if defined(__x86_64__) && defined(__linux__) && !defined(__ILP32__) && !defined(PASCALS_SANITIZED)
-#define PASCALS_DIRECT_SYSCALLS 1
-#else
-#define PASCALS_DIRECT_SYSCALLS 0
-#endif
-#endif
-
 // The thin layer over the host's system calls. Every result is plain: a count or a handle, or a
 // negative errno. Interrupted calls are retried here, so callers never see EINTR, and a request
 // on a non-blocking stream that is not ready waits until it is, so callers never see EAGAIN.
@@ -39,29 +20,10 @@ inline constexpr int standard_output = 1;
 long read_some(int handle, void* data, std::size_t size);
 
 // One write request: the count taken, or -errno (EINTR and EAGAIN included: write_rest handles
-// them). The direct request is the same write(2) without the library's wrapper, which costs as
-// much again as the rest of a one-character statement.
+// them).
 PASCALS_HOT_PATH long write_some(int handle, const void* data, std::size_t size) {
-#if PASCALS_DIRECT_SYSCALLS
-  long result = 1;  // the system call number of write, replaced by the result
-#if defined(__clang__)
-  asm volatile("syscall"
-               : "+a"(result)
-               : "D"(handle), "S"(data), "d"(size)
-               : "rcx", "r11", "memory");
-#else
-  // The kernel only reads the bytes at data: said so, instead of clobbering all memory, so that
-  // the caller's values stay in registers across the request.
-  asm volatile("syscall"
-               : "+a"(result)
-               : "D"(handle), "S"(data), "d"(size), "m"(*static_cast<const char(*)[]>(data))
-               : "rcx", "r11");
-#endif
-  return result;
-#else
   const ssize_t result = ::write(handle, data, size);
   return result < 0 ? -errno : static_cast<long>(result);
-#endif
 }
 
 // Continues a write that took `written` of `size` bytes (or failed, with -errno), waiting for a

@@ -10,8 +10,19 @@ void attach_source(SourceText& source, int handle) {
   source.stream.system_handle = handle;
   source.stream.read_position = 0;
   source.stream.fill_count = 0;
+  source.stream.buffer_offset = 0;
   source.open_state = OpenState::open_for_reading;
   source.is_standard_input = handle == platform::standard_input;
+}
+
+void attach_memory_source(SourceText& source, std::string_view bytes) {
+  attach_source(source, -1);
+  // Never null, so that an empty source is still read from memory.
+  static constexpr std::uint8_t nothing = 0;
+  const auto* first =
+      bytes.empty() ? &nothing : reinterpret_cast<const std::uint8_t*>(bytes.data());
+  source.stream.memory_next = first;
+  source.stream.memory_end = first + bytes.size();
 }
 
 void open_source(TextStreams& io, std::string_view name) {

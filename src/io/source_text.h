@@ -21,6 +21,14 @@ void open_source(TextStreams& io, std::string_view name);
 // Makes an already open handle the source, as open_source does after a successful open.
 void attach_source(SourceText& source, int handle);
 
+// Makes bytes held in memory the source; they must outlive the scan.
+void attach_memory_source(SourceText& source, std::string_view bytes);
+
+// The offset in the source of the next byte to be read.
+inline std::int64_t source_offset(const SourceText& source) {
+  return source.stream.buffer_offset + source.stream.read_position;
+}
+
 namespace source_detail {
 // peek_byte, with the common case (a byte in the buffer, no error) answered without a call.
 PASCALS_HOT_PATH int peek(TextStreams& io) {

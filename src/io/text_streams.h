@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "io/platform.h"
 
@@ -13,9 +14,13 @@ inline constexpr int stream_buffer_size = 256;
 // Invariant: 0 <= read_position <= fill_count <= 256; read_position == fill_count: used up.
 struct InputBuffer {
   int system_handle = -1;
+  // A source held in memory instead of a handle: the bytes not yet taken into the buffer.
+  const std::uint8_t* memory_next = nullptr;
+  const std::uint8_t* memory_end = nullptr;
   std::array<std::uint8_t, stream_buffer_size> buffer{};
   std::int32_t read_position = 0;
   std::int32_t fill_count = 0;
+  std::int64_t buffer_offset = 0;  // bytes of the stream before buffer[0]
   // Standard input has delivered 0 bytes: it is at its end for the rest of the run, and no
   // further request is made (at a terminal, each one would wait for another Ctrl-D).
   bool input_ended = false;
@@ -33,17 +38,28 @@ struct SourceText {
   bool is_standard_input = false;
 };
 
+// Where the listing goes: to a handle, appended to a caller's string, or nowhere.
+enum class OutputTarget : std::uint8_t { system, memory, none };
+
 // Standard output, collected per statement and handed over at the end of each.
 struct ConsoleOutput {
+  OutputTarget target = OutputTarget::system;
   int system_handle = platform::standard_output;
+  std::string* memory = nullptr;  // the string appended to when target is memory
   std::array<std::uint8_t, stream_buffer_size> buffer{};
   std::int32_t fill_count = 0;
 };
 
-// Every stream of the run and the error number of the last failed operation on any of them.
-// While io_error is not 0, reads, writes and opens do nothing.
+// Every stream of the run, the error number of the last failed operation on any of them, and how
+// the run ended. While io_error is not 0, reads, writes and opens do nothing; after a failure it
+// stays set, so that nothing more is read or written once the report is out.
 struct TextStreams {
   std::uint16_t io_error = 0;
+  // With a console, the end of the source waits for the user's last line, and a failure writes the
+  // run-time error report. Without one (a scan in-process), both just end the run.
+  bool has_console = true;
+  bool run_ended = false;
+  int exit_status = 0;
   InputBuffer console_input{platform::standard_input};
   ConsoleOutput console_output;
   SourceText source;

@@ -23,7 +23,7 @@ constexpr std::int32_t tab_stop = 8;
 // least keeps the moves few and the unused room below half the line; a failure is error 12.
 void reserve_positions(ScanState& state, TextStreams& io, std::int64_t positions) {
   LineBuffer& buffer = state.line_buffer;
-  const auto needed = static_cast<std::size_t>(positions) + line_buffer_slack;
+  const auto needed = static_cast<std::size_t>(positions);
   if (needed <= buffer.capacity) [[likely]] {
     return;
   }
@@ -60,18 +60,24 @@ struct LineStore {
 // Stores and lists the blanks of a tab: at least one, and as many as reach the next position
 // 8k + 1. Returns the store after them, with no `end` when a blank was not taken. The store goes
 // by value, so that the listing loop keeps its own in registers.
-[[gnu::noinline]] LineStore list_tab_blanks(const ByteStatements& statements, LineStore store) {
+[[gnu::noinline]] LineStore list_tab_blanks(TextStreams& io, LineStore store) {
   static constexpr std::uint8_t blank = ' ';
   do {
     store.add(blank);
-    if (!write_byte_statement(statements, &blank)) return {};
+    if (!write_byte_statement(io, &blank)) return {};
   } while (store.listed() % tab_stop != 1);
   return store;
 }
 
+// The stored position the next character takes.
+std::int32_t next_position(const LineStore& store) {
+  return static_cast<std::int32_t>(store.end - store.line) + 1;
+}
+
 // Lists and stores the bytes the source holds in its buffer, up to a line end: each visible
 // character (or blank of a tab) is a statement of its own, handed over straight from there.
-// Other control characters are dropped. Kept apart, so that the loop has registers to itself.
+// Other control characters are dropped. A tab's blanks and a dropped character each start a new
+// segment of the line's offsets. Kept apart, so that the loop has registers to itself.
 // Returns the positions listed.
 [[gnu::noinline]] std::int64_t list_buffered(ScanState& state, TextStreams& io,
                                              std::int64_t listed) {
@@ -82,21 +88,36 @@ struct LineStore {
   const std::int64_t most_visible = state.line_buffer.max_positions - 1;
   const std::int64_t stored = std::min(listed, most_visible);
   LineStore store{line, line + stored, line + most_visible, listed - stored};
-  const ByteStatements statements{io};
+  const auto offset_of = [&in](const std::uint8_t* byte) {
+    return in.buffer_offset + (byte - in.buffer.data());
+  };
+  bool segments_stored = true;
   for (; next != end; ++next) {
     const std::uint8_t character = *next;
     if (character >= ' ') {
       store.add(character);
-      if (!write_byte_statement(statements, next)) [[unlikely]] {
+      if (!write_byte_statement(io, next)) [[unlikely]] {
         break;
       }
     } else if (character == tab) {
-      const LineStore after_tab = list_tab_blanks(statements, store);
+      segments_stored =
+          set_offset_segment(state.line_offsets, next_position(store), false, offset_of(next));
+      const LineStore after_tab = list_tab_blanks(io, store);
       if (after_tab.end == nullptr) [[unlikely]] {
         break;
       }
       store = after_tab;
+      segments_stored =
+          segments_stored &&
+          set_offset_segment(state.line_offsets, next_position(store), true, offset_of(next) + 1);
     } else if (character == line_feed || character == carriage_return) {
+      break;
+    } else {
+      segments_stored =
+          set_offset_segment(state.line_offsets, next_position(store), true, offset_of(next) + 1);
+    }
+    if (!segments_stored) [[unlikely]] {
+      io.io_error = map_system_error(ENOMEM);
       break;
     }
   }
@@ -115,12 +136,13 @@ void list_line(ScanState& state, TextStreams& io) {
     const InputBuffer& in = io.source.stream;
     const std::int64_t most = listed + std::int64_t{in.fill_count - in.read_position} * tab_stop;
     reserve_positions(state, io, std::min<std::int64_t>(most, state.line_buffer.max_positions));
-    check_io(io);
+    if (!checked(io)) return;
     listed = list_buffered(state, io, listed);
+    if (io.run_ended) return;
   }
 }
 
-[[noreturn]] void close_listing(TextStreams& io) {
+void close_listing(TextStreams& io) {
   write_line_end(io);
   end_checked_statement(io);
   write_text(io, " Source completed");
@@ -130,48 +152,72 @@ void list_line(ScanState& state, TextStreams& io) {
 }
 
 // Reads the line end after the visible characters: CR LF, a lone CR and a lone LF are each one
-// line end and are stored as LF; at the end of the data 26 is stored.
+// line end and are stored as LF; at the end of the data 26 is stored. Its position lies where its
+// first byte does, whatever was dropped before it.
 void store_line_end(ScanState& state, TextStreams& io) {
+  const std::int64_t offset = source_offset(io.source);
   std::uint8_t line_end = read_char(io);
-  check_io(io);
+  if (!checked(io)) return;
   if (line_end == carriage_return) {
     read_char_if(io, line_feed);
-    check_io(io);
+    if (!checked(io)) return;
   }
   reserve_positions(state, io, std::int64_t{state.line_length} + 1);
-  check_io(io);
+  if (!set_offset_segment(state.line_offsets, state.line_length + 1, true, offset)) {
+    io.io_error = map_system_error(ENOMEM);
+  }
+  if (!checked(io)) return;
   state.line_buffer.elements[state.line_length++] =
       line_end == carriage_return ? line_feed : line_end;
+}
+
+// Lists the next line and stores it, or closes the listing at the end of the source.
+void list_next_line(ScanState& state, TextStreams& io) {
+  const bool source_ended = at_end(io);
+  if (!checked(io)) return;
+  if (source_ended) {
+    close_listing(io);
+    return;
+  }
+
+  if (state.error_column != 0) {  // an empty line after a line of marks
+    write_statement(io, line_end_text);
+    if (!checked(io)) return;
+    state.error_column = 0;
+  }
+  write_statement(io, line_end_text);
+  if (!checked(io)) return;
+  write_integer(io, state.line_number, 5);
+  write_text(io, "  ");
+  end_statement(io);
+  if (!checked(io)) return;
+  state.current_line = state.line_number;
+  if (state.line_number < INT32_MAX) ++state.line_number;
+  state.line_length = 0;
+  state.column = 0;
+  if (!start_line_offsets(state.line_offsets, source_offset(io.source))) {
+    io.io_error = map_system_error(ENOMEM);
+  }
+  if (!checked(io)) return;
+
+  list_line(state, io);
+  if (io.run_ended) return;
+  write_statement(io, line_end_text);
+  if (!checked(io)) return;
+  store_line_end(state, io);
+  if (io.run_ended) return;
+
+  state.column = 1;
+  state.current_char = state.line_buffer[0];
 }
 
 }  // namespace
 
 void read_next_line(ScanState& state, TextStreams& io) {
-  const bool source_ended = at_end(io);
-  check_io(io);
-  if (source_ended) close_listing(io);
-
-  if (state.error_column != 0) {  // an empty line after a line of marks
-    write_statement(io, line_end_text);
-    check_io(io);
-    state.error_column = 0;
-  }
-  write_statement(io, line_end_text);
-  check_io(io);
-  write_integer(io, state.line_number, 5);
-  write_text(io, "  ");
-  end_checked_statement(io);
-  if (state.line_number < INT32_MAX) ++state.line_number;
-  state.line_length = 0;
-  state.column = 0;
-
-  list_line(state, io);
-  write_statement(io, line_end_text);
-  check_io(io);
-  store_line_end(state, io);
-
-  state.column = 1;
-  state.current_char = state.line_buffer[0];
+  if (io.run_ended) return;
+  list_next_line(state, io);
+  // An ended run leaves the line used up, so that every later request comes back here at once.
+  if (io.run_ended) state.column = state.line_length;
 }
 
 }  // namespace pascals

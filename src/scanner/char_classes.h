@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "scanner/vocabulary.h"
+
 namespace pascals {
 
 // What a character can begin. Every code 0..255 has a class; there is no locale.
@@ -17,7 +19,7 @@ enum class CharClass : std::uint8_t {
   period,      // '.' or ".."
   quote,       // a quoted literal
   left_paren,  // '(' or a comment
-  special,     // a one-character symbol of special_symbols
+  special,     // a one-character symbol: an entry of special_symbols
   illegal,     // anything else, codes 127..255 included: error 24
 };
 
@@ -31,13 +33,15 @@ inline constexpr std::array<CharClass, 256> char_classes = [] {
   };
   set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", CharClass::letter);
   set("0123456789", CharClass::digit);
+  for (const auto& [character, symbol] : vocabulary_detail::special_characters) {
+    set(std::string_view(&character, 1), CharClass::special);
+  }
   set(":", CharClass::colon);
   set("<", CharClass::less);
   set(">", CharClass::greater);
   set(".", CharClass::period);
   set("'", CharClass::quote);
   set("(", CharClass::left_paren);
-  set("#&)*+,-/;=[]", CharClass::special);
   return table;
 }();
 

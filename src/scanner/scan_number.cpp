@@ -28,8 +28,8 @@ std::int32_t saturated(std::int64_t value) {
 }
 
 // The digits from current_char on, all read.
-std::span<const std::uint8_t> take_digits(ScanState& state) {
-  return take_run(state, [](std::uint8_t c) { return is_digit(c); });
+std::span<const std::uint8_t> take_digits(ScanState& state, TextStreams& io) {
+  return take_run(state, io, [](std::uint8_t c) { return is_digit(c); });
 }
 
 int digit_value(std::uint8_t character) {
@@ -61,7 +61,7 @@ void read_exponent(ScanState& state, TextStreams& io, std::int32_t& decimal_expo
     exponent_sign = -1;
   }
   std::int32_t exponent_value = 0;
-  for (const std::uint8_t digit : take_digits(state)) {
+  for (const std::uint8_t digit : take_digits(state, io)) {
     exponent_value = saturated(std::int64_t{exponent_value} * 10 + digit_value(digit));
   }
   decimal_exponent =
@@ -109,7 +109,7 @@ void scan_number(ScanState& state, TextStreams& io) {
   state.int_value = 0;
   std::int32_t digit_count = 0;
   std::int64_t digits_value = 0;  // exact while at most 15 digits have been counted
-  for (const std::uint8_t digit : take_digits(state)) {
+  for (const std::uint8_t digit : take_digits(state, io)) {
     if (digit_count > max_integer_digits) break;  // the rest is read without being counted
     digits_value = digits_value * 10 + digit_value(digit);
     ++digit_count;
@@ -127,11 +127,12 @@ void scan_number(ScanState& state, TextStreams& io) {
     next_char(state, io);
     if (state.current_char == '.') {  // "1..9": the second period becomes the colon of ".."
       state.current_char = ':';
+      state.range_follows = true;
       return;
     }
     state.symbol = Symbol::realcon;
     state.real_value = state.int_value;
-    for (const std::uint8_t digit : take_digits(state)) {
+    for (const std::uint8_t digit : take_digits(state, io)) {
       decimal_exponent = saturated(std::int64_t{decimal_exponent} - 1);
       add_digit(state, digit);
     }

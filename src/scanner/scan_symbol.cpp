@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "driver/run_end.h"
@@ -26,52 +24,39 @@ bool take_if(ScanState& state, TextStreams& io, std::uint8_t expected) {
   return true;
 }
 
-// The reserved word's symbol, or ident: a binary search for the last key whose head is at most
-// the word's, without branches, then one comparison of the whole key.
+// The reserved word's symbol, or ident: a binary search of keyword_table over positions 1..27,
+// with both tests made in every round.
 Symbol keyword_or_ident(const Word10& word) {
-  const WordKey key = word_key(word);
-  std::size_t found = 0;
-  for (std::size_t step = 16; step != 0; step /= 2) {
-    const std::size_t probe = found + step;
-    if (probe < keyword_keys.size() && keyword_keys[probe].head <= key.head) found = probe;
-  }
-  const WordKey& candidate = keyword_keys[found];
-  return candidate.head == key.head && candidate.tail == key.tail ? keyword_symbols[found]
-                                                                  : Symbol::ident;
+  int low = 1;
+  int high = keyword_count;
+  int mid = 0;
+  do {
+    mid = (low + high) / 2;
+    const int order = compare_words(word, keyword_table[static_cast<std::size_t>(mid - 1)]);
+    if (order <= 0) high = mid - 1;
+    if (order >= 0) low = mid + 1;
+  } while (low <= high);
+  return low - 1 > high ? keyword_symbols[static_cast<std::size_t>(mid - 1)] : Symbol::ident;
 }
 
-// The bytes of an 8-byte block that come first in memory, `count` of them, as a mask.
-constexpr std::uint64_t first_bytes(std::size_t count) {
-  constexpr std::uint64_t all = ~std::uint64_t{0};
-  if (count >= 8) return all;
-  return std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * count)) - 1
-                                                    : ~(all >> (8 * count));
-}
-
-// The first 10 characters of a run of letters and digits in line_buffer, folded to lower case and
-// blank padded. The run is read as two 8-byte blocks, which the buffer's slack allows. Setting bit
-// 5 (0x20) folds exactly: it lowers a capital letter and leaves small letters and digits alone.
-// The padding blank is 0x20 too, so the word is just its kept bytes with that bit set everywhere.
+// The first 10 characters of a run of letters and digits, folded to lower case and blank padded.
 Word10 folded_word(std::span<const std::uint8_t> characters) {
-  static_assert(line_buffer_slack >= 16);
-  constexpr std::uint64_t blanks = 0x2020202020202020;
-  const std::size_t kept = std::min<std::size_t>(characters.size(), word_length);
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  std::memcpy(&head, characters.data(), sizeof head);
-  std::memcpy(&tail, characters.data() + 8, sizeof tail);
-  head = (head & first_bytes(kept)) | blanks;
-  tail = (tail & first_bytes(kept > 8 ? kept - 8 : 0)) | blanks;
   Word10 word;
-  std::memcpy(word.data(), &head, 8);
-  std::memcpy(word.data() + 8, &tail, word_length - 8);
+  word.fill(' ');
+  const std::size_t kept = std::min<std::size_t>(characters.size(), word_length);
+  for (std::size_t i = 0; i < kept; ++i) {
+    const std::uint8_t c = characters[i];
+    word[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
   return word;
 }
 
 // A letter is current. The word keeps its first 10 characters, folded to lower case.
-void scan_word(ScanState& state) {
-  state.word = folded_word(take_run(state, [](std::uint8_t c) { return is_identifier_char(c); }));
+void scan_word(ScanState& state, TextStreams& io) {
+  state.word =
+      folded_word(take_run(state, io, [](std::uint8_t c) { return is_identifier_char(c); }));
   state.symbol = keyword_or_ident(state.word);
+  state.symbol_is_word = true;
 }
 
 // The opening quote is current. A doubled quote stands for one quote; everything else, line ends
@@ -85,14 +70,15 @@ void scan_quoted_literal(ScanState& state, TextStreams& io) {
   };
   for (;;) {
     next_char(state, io);  // past the opening quote, or past the second quote of a doubled one
-    while (state.current_char != quote) {
+    while (state.current_char != quote && !io.run_ended) {
       keep(state.current_char);
       next_char(state, io);
     }
     next_char(state, io);
-    if (state.current_char != quote) break;
+    if (state.current_char != quote || io.run_ended) break;
     keep(quote);
   }
+  if (io.run_ended) return;  // cut off by the end of the source
 
   if (count == 0) {
     mark_error(state, io, empty_string);
@@ -113,7 +99,7 @@ void skip_comment(ScanState& state, TextStreams& io) {
   do {
     next_char_while(state, io, [](std::uint8_t c) { return c != '*'; });
     next_char(state, io);
-  } while (state.current_char != ')');
+  } while (state.current_char != ')' && !io.run_ended);
   next_char(state, io);
 }
 
@@ -122,7 +108,7 @@ void skip_comment(ScanState& state, TextStreams& io) {
 bool scan_one(ScanState& state, TextStreams& io) {
   switch (char_class(state.current_char)) {
     case CharClass::letter:
-      scan_word(state);
+      scan_word(state, io);
       return true;
     case CharClass::digit:
       scan_number(state, io);
@@ -169,14 +155,70 @@ bool scan_one(ScanState& state, TextStreams& io) {
   return false;
 }
 
+// Skips blanks, line ends and control characters.
+void skip_blanks(ScanState& state, TextStreams& io) {
+  next_char_while(state, io, [](std::uint8_t c) { return char_class(c) == CharClass::skipped; });
+}
+
+// Finds the next symbol and its places; false when the run ended first.
+bool find_symbol(ScanState& state, TextStreams& io) {
+  std::int32_t first_column = 0;
+  do {
+    skip_blanks(state, io);
+    if (io.run_ended) return false;
+    // The ':' that stands for the second period of ".." begins at the first.
+    first_column = state.range_follows ? state.column - 1 : state.column;
+    state.range_follows = false;
+    state.symbol_first = place_of(state, first_column);
+    state.symbol_is_word = false;
+  } while (!scan_one(state, io));
+  if (io.run_ended) return false;
+  // current_char is the first after the symbol, on its last character's line; after a number
+  // followed by "..", the first period lies between them.
+  state.symbol_last = place_of(state, state.column - (state.range_follows ? 2 : 1));
+  return true;
+}
+
+SymbolRecord symbol_record(const ScanState& state) {
+  SymbolRecord record;
+  record.symbol = state.symbol;
+  record.first = state.symbol_first;
+  record.last = state.symbol_last;
+  record.end_offset = state.symbol_last.offset + 1;
+  record.int_value = state.int_value;
+  record.real_value = state.real_value;
+  if (state.symbol_is_word) {
+    const std::string_view word(state.word.data(), state.word.size());
+    record.text = word.substr(0, word.find(' '));
+    record.reserved = state.symbol != Symbol::ident;
+  } else if (state.symbol == Symbol::charcon || state.symbol == Symbol::stringt) {
+    // Only the empty literal has code 0: a NUL is dropped from the stored line.
+    const auto length = state.symbol == Symbol::stringt ? state.int_value
+                        : state.int_value != 0          ? 1
+                                                        : 0;
+    record.text = std::string_view(state.string_text.data(), static_cast<std::size_t>(length));
+  }
+  return record;
+}
+
 }  // namespace
 
-void scan_symbol(ScanState& state, TextStreams& io) {
-  do {
-    next_char_while(state, io, [](std::uint8_t c) { return char_class(c) == CharClass::skipped; });
-  } while (!scan_one(state, io));
-  write_statement(io, symbol_text(state.symbol));
-  check_io(io);
+bool scan_symbol(ScanState& state, TextStreams& io) {
+  if (!find_symbol(state, io)) return false;
+  write_symbol_name(io, symbol_name(state.symbol));
+  write_text(io, " ");
+  end_statement(io);
+  if (!checked(io)) return false;
+  if (state.records != nullptr && state.records->symbol != nullptr) {
+    state.records->symbol(state.records->context, symbol_record(state));
+  }
+  return true;
+}
+
+void scan_source(ScanState& state, TextStreams& io) {
+  init_vocabulary(state);
+  while (scan_symbol(state, io)) {
+  }
 }
 
 }  // namespace pascals

@@ -4,7 +4,9 @@
 #include <bitset>
 #include <cstdint>
 
+#include "pascals/records.h"
 #include "state/line_buffer.h"
+#include "state/line_offsets.h"
 #include "state/symbol.h"
 
 namespace pascals {
@@ -19,9 +21,11 @@ struct ScanState {
   // The current line as stored, line end included; it grows as the line reader needs room, so
   // that lines are stored whole.
   LineBuffer line_buffer;
-  std::int32_t line_length = 0;  // * positions of line_buffer in use
-  std::int32_t column = 0;       // * position of current_char; column == line_length: used up
-  std::int32_t line_number = 0;  // * number written in front of the next listed line
+  std::int32_t line_length = 0;   // * positions of line_buffer in use
+  std::int32_t column = 0;        // * position of current_char; column == line_length: used up
+  std::int32_t line_number = 0;   // * number written in front of the next listed line
+  std::int32_t current_line = 0;  // the number the current line was listed under
+  LineOffsets line_offsets;       // where the current line's positions lie in the source
 
   // Error marks.
   std::int32_t error_column = 0;       // * 0, or the last mark's column plus 3
@@ -35,6 +39,22 @@ struct ScanState {
   std::int32_t int_value = 0;
   double real_value = 0.0;
   std::array<char, max_string_length> string_text{};  // position p is element p - 1
+
+  // The places of the symbol last scanned: its first and last characters.
+  Place symbol_first;
+  Place symbol_last;
+  // The last number was followed by "..": its second period is current, as the ':' of the next
+  // symbol, whose first character is the first period.
+  bool range_follows = false;
+  bool symbol_is_word = false;  // the symbol was scanned as a word: ident or a reserved word
+
+  // Where the records go, if anywhere.
+  const RecordHandlers* records = nullptr;
 };
+
+// The place of position `column` of the current line.
+inline Place place_of(const ScanState& state, std::int32_t column) {
+  return {state.current_line, column, offset_at(state.line_offsets, column)};
+}
 
 }  // namespace pascals

@@ -1,81 +1,185 @@
-// Runs the program on every case under cases/: each folder holds `input` (what is typed at the
-// console), the source files it names, `expected` (every byte of standard output, or for a failed
-// run the bytes before the run-time error report) and, for a failed run, `status`. Also runs every
-// program under examples/ against the listing beside it.
+// Runs the program on every case under cases/ and every program under examples/, and compares
+// every byte it writes with the golden files (their convention: the README's Tests section).
+// With PASCALS_UPDATE_GOLDEN=1 in the environment, writes the golden files instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "support/error_report.h"
 
 namespace pascals::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> example_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(PASCALS_EXAMPLES_DIR)) {
-    if (entry.path().extension() == ".pas") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+// One golden run: the folder the program runs in (a copy of it), what is typed, and what the
+// program must write and end with.
+struct GoldenCase {
+  std::string name;
+  fs::path folder;
+  std::string input;
+  fs::path expected;  // every byte of standard output; for a failed run, those before the report
+  fs::path status;    // the exit status when it is not 0; empty where none may be
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
+GoldenCase read_case(const fs::path& folder) {
+  return {folder.filename().string(), folder, read_file((folder / "input").string()),
+          folder / "expected", folder / "status"};
+}
+
+// An example: its name typed at the prompt and Enter after the listing, `NAME.listing` beside it.
+GoldenCase read_example(const fs::path& source) {
+  std::string name = source.stem().string();
+  std::replace(name.begin(), name.end(), '-', '_');
+  return {name,
+          source.parent_path(),
+          source.filename().string() + "\r\n\r\n",
+          fs::path(source).replace_extension(".listing"),
+          {}};
+}
+
+std::vector<GoldenCase> by_name(std::vector<GoldenCase> cases) {
+  std::sort(cases.begin(), cases.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  return cases;
+}
+
+std::vector<GoldenCase> case_folders() {
+  std::vector<GoldenCase> cases;
   for (const auto& entry : fs::directory_iterator(PASCALS_CASES_DIR)) {
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    if (entry.is_directory()) cases.push_back(read_case(entry.path()));
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  return by_name(cases);
 }
 
-class Golden : public ::testing::TestWithParam<std::string> {};
+std::vector<GoldenCase> examples() {
+  std::vector<GoldenCase> cases;
+  for (const auto& entry : fs::directory_iterator(PASCALS_EXAMPLES_DIR)) {
+    if (entry.path().extension() == ".pas") cases.push_back(read_example(entry.path()));
+  }
+  return by_name(cases);
+}
 
-TEST_P(Golden, OutputAndStatusMatch) {
-  const fs::path case_dir = fs::path(PASCALS_CASES_DIR) / GetParam();
+int expected_status(const GoldenCase& c) {
+  return !c.status.empty() && fs::exists(c.status) ? std::stoi(read_file(c.status.string())) : 0;
+}
+
+// Runs the program on a copy of the case's folder with `files` written over its own.
+RunResult run_case(const GoldenCase& c,
+                   const std::vector<std::pair<std::string, std::string>>& files,
+                   const std::string& input) {
   TempDir work;
-  fs::copy(case_dir, work.path, fs::copy_options::recursive);
-  TempDir capture;
-  const RunResult result = run_program(work.path, work.file("input"), capture.file("stdout"));
-  ASSERT_TRUE(result.exited);
+  fs::copy(c.folder, work.path, fs::copy_options::recursive);
+  for (const auto& [name, bytes] : files) work.write(name, bytes);
+  return run_with_input(work.path, input);
+}
 
-  const std::string expected = read_file((case_dir / "expected").string());
-  const fs::path status_file = case_dir / "status";
-  const int status = fs::exists(status_file) ? std::stoi(read_file(status_file.string())) : 0;
+void expect_golden(const GoldenCase& c, const RunResult& result) {
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.status;
+  const std::string expected = read_file(c.expected.string());
+  const int status = expected_status(c);
   EXPECT_EQ(result.status, status);
   if (status == 0) {
     EXPECT_EQ(result.output, expected);
+    return;
+  }
+  EXPECT_EQ(result.output.substr(0, expected.size()), expected);
+  const auto report = testing::parse_error_report(
+      std::string_view(result.output).substr(std::min(expected.size(), result.output.size())));
+  ASSERT_TRUE(report) << result.output.substr(expected.size());
+  EXPECT_EQ(report->number, status);
+}
+
+// The report's addresses differ from build to build: the golden output stops before it.
+void write_golden(const GoldenCase& c, const RunResult& result) {
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.status;
+  std::string output = result.output;
+  if (result.status != 0) {
+    ASSERT_FALSE(c.status.empty()) << c.name << " may not fail";
+    const std::size_t report = output.rfind("Runtime error ");
+    ASSERT_NE(report, std::string::npos) << c.name;
+    output.resize(report);
+    std::ofstream(c.status) << result.status << '\n';
+  } else if (!c.status.empty()) {
+    fs::remove(c.status);
+  }
+  std::ofstream(c.expected, std::ios::binary) << output;
+}
+
+bool updating() {
+  const char* update = std::getenv("PASCALS_UPDATE_GOLDEN");
+  return update != nullptr && std::string(update) == "1";
+}
+
+class Golden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(Golden, OutputAndStatusMatch) {
+  const RunResult result = run_case(GetParam(), {}, GetParam().input);
+  if (updating()) {
+    write_golden(GetParam(), result);
   } else {
-    ASSERT_GE(result.output.size(), expected.size());
-    EXPECT_EQ(result.output.substr(0, expected.size()), expected);
-    EXPECT_TRUE(is_error_report(result.output.substr(expected.size()), status, 257))
-        << result.output.substr(expected.size());
+    expect_golden(GetParam(), result);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
-                         [](const auto& test) { return test.param; });
+const auto name_of = [](const auto& test) { return test.param.name; };
 
-class Example : public ::testing::TestWithParam<std::string> {};
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_folders()), name_of);
+INSTANTIATE_TEST_SUITE_P(Examples, Golden, ::testing::ValuesIn(examples()), name_of);
 
-TEST_P(Example, ListingMatches) {
-  const RunResult result = run_with_input(PASCALS_EXAMPLES_DIR, GetParam() + ".pas\r\n\r\n");
-  ASSERT_TRUE(result.exited);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output,
-            read_file(std::string(PASCALS_EXAMPLES_DIR "/") + GetParam() + ".listing"));
+// The line ends of one case's typed text and source, CR LF in its folder, replaced by others in
+// turn: the output stays that of the case's own files.
+struct LineEnds {
+  std::string name;
+  std::vector<std::string> ends;
+};
+
+std::string with_line_ends(const std::string& text, const std::vector<std::string>& ends) {
+  std::string changed;
+  std::size_t next = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "\r\n") == 0) {
+      changed += ends[next++ % ends.size()];
+      ++at;
+    } else {
+      changed += text[at];
+    }
+  }
+  return changed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(example_names()),
-                         [](const auto& test) {
-                           std::string name = test.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+void PrintTo(const LineEnds& ends, std::ostream* out) {
+  *out << ends.name;
+}
+
+class LineEndVariant : public ::testing::TestWithParam<LineEnds> {};
+
+TEST_P(LineEndVariant, ListsAsCrLfLineEndsDo) {
+  if (updating()) GTEST_SKIP() << "the case's own files are the golden ones";
+  const GoldenCase c = read_case(fs::path(PASCALS_CASES_DIR) / "four_line_example");
+  const std::string source = read_file((c.folder / "demo.pas").string());
+  const std::vector<std::string>& ends = GetParam().ends;
+  ASSERT_NE(with_line_ends(source, ends), source);
+  expect_golden(
+      c, run_case(c, {{"demo.pas", with_line_ends(source, ends)}}, with_line_ends(c.input, ends)));
+}
+
+INSTANTIATE_TEST_SUITE_P(FourLineExample, LineEndVariant,
+                         ::testing::Values(LineEnds{"CR", {"\r"}}, LineEnds{"LF", {"\n"}},
+                                           LineEnds{"mixed", {"\n", "\r", "\r\n"}}),
+                         name_of);
 
 }  // namespace
 }  // namespace pascals::e2e

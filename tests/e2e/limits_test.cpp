@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,103 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "e2e/program_runner.h"
 #include "io/platform.h"  // PASCALS_SANITIZED: the tests are built as the program is
+#include "support/error_report.h"
 
 namespace pascals::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string closing = "\r\n Source completed\r\n";
-
-// What the started program gets: handles for its standard input and output (-1 keeps the test's
-// own), a file for its standard error, a terminal to make its controlling one, and limits.
-struct ChildSetup {
-  int input = -1;
-  int output = -1;
-  int error = -1;
-  int terminal = -1;
-  std::vector<std::pair<int, rlim_t>> limits;
-};
-
-// Makes `handle` the child's standard handle `standard`, open across exec. A handle that already
-// is it (the test's own standard input was closed, say) keeps its close-on-exec flag through
-// dup2, so that flag is cleared instead.
-void hand_to_child(int handle, int standard) {
-  if (handle == standard) {
-    fcntl(handle, F_SETFD, 0);
-  } else {
-    dup2(handle, standard);
-  }
-}
-
-// Starts the program in `directory` as ChildSetup says, with every signal at its default action (an
-// ignored one would stay ignored across exec and hide what the program does itself).
-int start(const std::string& directory, const ChildSetup& setup) {
-  const char* const program = program_path();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  // Only calls that are safe after fork from here on.
-  if (setup.terminal >= 0) {
-    setsid();
-    ioctl(setup.terminal, TIOCSCTTY, 0);
-    hand_to_child(setup.terminal, 0);
-    hand_to_child(setup.terminal, 1);
-  }
-  if (setup.input >= 0) hand_to_child(setup.input, 0);
-  if (setup.output >= 0) hand_to_child(setup.output, 1);
-  if (setup.error >= 0) hand_to_child(setup.error, 2);
-  for (const auto& [resource, value] : setup.limits) {
-    const rlimit limit{value, value};
-    setrlimit(resource, &limit);
-  }
-  signal(SIGPIPE, SIG_DFL);
-  signal(SIGXFSZ, SIG_DFL);
-  if (chdir(directory.c_str()) != 0) _exit(127);
-  char* argv[] = {const_cast<char*>(program), nullptr};
-  execv(program, argv);
-  _exit(127);
-}
-
-// While it lives, a write to a program that has ended fails instead of ending the test.
-struct PipeSignalIgnored {
-  PipeSignalIgnored() : previous(signal(SIGPIPE, SIG_IGN)) {}
-  ~PipeSignalIgnored() { signal(SIGPIPE, previous); }
-  PipeSignalIgnored(const PipeSignalIgnored&) = delete;
-  PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
-  sighandler_t previous;
-};
-
-// Whether the program ends within `limit`; if it does, its result is in `ended`.
-bool ends_within(int pid, std::chrono::milliseconds limit, RunResult& ended) {
-  for (const auto deadline = std::chrono::steady_clock::now() + limit;
-       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      ended = result_of(status);
-      return true;
-    }
-  }
-  return false;
-}
-
-int open_output(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-}
-
-// A source of about `lines` lines of several symbols each.
-std::string program_of(int lines) {
-  std::string text = "program edges;\r\nvar x: integer;\r\nbegin\r\n";
-  for (int i = 0; i < lines; ++i) text += "  x := x + " + std::to_string(i) + "; (* step *)\r\n";
-  return text + "end.\r\n";
-}
 
 // The program's whole output for a run on `source`, typed by name.
 std::string listing_of(const TempDir& dir, const std::string& source) {
@@ -124,17 +38,11 @@ TEST(Limits, WritePastTheFileSizeLimitIsError101WithTheBytesBeforeItKept) {
   const std::string full = listing_of(dir, program_of(100));
   ASSERT_GT(full.size(), 3000u);
   dir.write("input", "source.pas\r\n\r\n");
-  ChildSetup setup;
-  setup.input = open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
-  setup.output = open_output(dir.file("listing"));
-  setup.limits = {{RLIMIT_FSIZE, 1000}};
-  const int pid = start(dir.path, setup);
-  close(setup.input);
-  close(setup.output);
-  const RunResult result = wait_program(pid);
+  const RunResult result =
+      run_program(dir.path, dir.file("input"), dir.file("listing"), {{RLIMIT_FSIZE, 1000}});
   EXPECT_TRUE(result.exited) << "ended by signal " << result.status;
   EXPECT_EQ(result.status, 101);
-  EXPECT_EQ(read_file(dir.file("listing")), full.substr(0, 1000));
+  EXPECT_EQ(result.output, full.substr(0, 1000));
 }
 
 // A memory figure of a running process, in KiB: "VmSize" (its address space) or "VmHWM" (its peak
@@ -148,62 +56,6 @@ long memory_kib(int pid, const std::string& figure) {
   return -1;
 }
 
-// Waits until the file at `path` ends with `text`.
-bool file_ends_with(const std::string& path, const std::string& text) {
-  for (int tries = 0; tries < 6000; ++tries, std::this_thread::sleep_for(10ms)) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const auto size = static_cast<std::streamoff>(file.tellg());
-    if (size < static_cast<std::streamoff>(text.size())) continue;
-    std::string tail(text.size(), '\0');
-    file.seekg(size - static_cast<std::streamoff>(text.size()));
-    file.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    if (tail == text) return true;
-  }
-  return false;
-}
-
-// A run that the test types into through a pipe, its output and its standard error going to the
-// files "listing" and "errors" of `dir`. A write to the program once it has ended fails instead
-// of ending the test.
-struct TypedRun {
-  TypedRun(const TempDir& dir, bool non_blocking_input = false) : listing(dir.file("listing")) {
-    int input[2];
-    if (pipe2(input, O_CLOEXEC) != 0) std::abort();
-    if (non_blocking_input && fcntl(input[0], F_SETFL, O_NONBLOCK) != 0) std::abort();
-    ChildSetup setup;
-    setup.input = input[0];
-    setup.output = open_output(listing);
-    setup.error = open_output(dir.file("errors"));
-    pid = start(dir.path, setup);
-    close(input[0]);
-    close(setup.output);
-    close(setup.error);
-    to_program = input[1];
-  }
-  ~TypedRun() {
-    if (to_program >= 0) close(to_program);
-  }
-  TypedRun(const TypedRun&) = delete;
-  TypedRun& operator=(const TypedRun&) = delete;
-
-  // Whether the listing has come to end with `text`.
-  bool shows_at_end(const std::string& text) const { return file_ends_with(listing, text); }
-  void type(const std::string& text) const {
-    ASSERT_EQ(write(to_program, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  // Ends the input and waits for the program to end.
-  RunResult end_input() {
-    close(to_program);
-    to_program = -1;
-    return wait_program(pid);
-  }
-
-  const PipeSignalIgnored writes_may_fail;
-  std::string listing;
-  int pid = -1;
-  int to_program = -1;
-};
-
 TEST(Limits, LineLongerThanTheMemoryAvailableIsError12) {
 #ifdef PASCALS_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
@@ -212,7 +64,7 @@ TEST(Limits, LineLongerThanTheMemoryAvailableIsError12) {
   dir.write("long.pas", std::string(16 << 20, 'x'));
   TypedRun run(dir);
   // At the prompt nothing is left to start; from here the line is all the program asks for.
-  ASSERT_TRUE(run.shows_at_end(std::string(greeting)));
+  ASSERT_TRUE(run.shows_at_end(greeting));
   const long start_kib = memory_kib(run.pid, "VmSize");
   ASSERT_GT(start_kib, 0);
   const rlimit limit{static_cast<rlim_t>(start_kib + 2048) * 1024,
@@ -224,13 +76,15 @@ TEST(Limits, LineLongerThanTheMemoryAvailableIsError12) {
   EXPECT_EQ(result.status, 12);
   EXPECT_EQ(read_file(dir.file("errors")), "");
 
-  const std::string output = read_file(dir.file("listing"));
-  const std::string listed_start = std::string(greeting) + "\r\n    0  ";
+  const std::string output = run.listing();
+  const std::string listed_start = greeting + "\r\n    0  ";
   ASSERT_EQ(output.substr(0, listed_start.size()), listed_start);
   const std::size_t report = output.find_first_not_of('x', listed_start.size());
   ASSERT_NE(report, std::string::npos);
   EXPECT_GT(report, listed_start.size() + 100000) << "the listed part is kept";
-  EXPECT_TRUE(is_error_report(output.substr(report), 12, 257)) << output.substr(report, 200);
+  const auto parsed = testing::parse_error_report(output.substr(report));
+  ASSERT_TRUE(parsed) << output.substr(report, 200);
+  EXPECT_EQ(parsed->number, 12);
 }
 
 TEST(Limits, LineStoreNeedsAtMostHalfAgainTheLongestLine) {
@@ -268,7 +122,7 @@ TEST(Streams, NonBlockingOutputWaitsForASlowReader) {
   ChildSetup setup;
   setup.input = open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
   setup.output = output[1];
-  const int pid = start(dir.path, setup);
+  const int pid = start_program(dir.path, setup);
   close(setup.input);
   close(output[1]);
   std::string received;
@@ -287,15 +141,14 @@ TEST(Streams, NonBlockingOutputWaitsForASlowReader) {
 TEST(Streams, NonBlockingInputWaitsForLateBytes) {
   TempDir dir;
   TypedRun run(dir, true);
-  ASSERT_TRUE(run.shows_at_end(std::string(greeting)));        // the name is asked for
+  ASSERT_TRUE(run.shows_at_end(greeting));                     // the name is asked for
   for (const std::string part : {"\r\n", "begin end.\r\n"}) {  // an empty name: the source follows
     std::this_thread::sleep_for(100ms);
     run.type(part);
   }
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(run.end_input().status, 0);
-  EXPECT_EQ(read_file(run.listing),
-            std::string(greeting) + "\r\n    0  begin end.\r\nbeginsy endsy period " + closing);
+  EXPECT_EQ(run.listing(), greeting + "\r\n    0  begin end.\r\nbeginsy endsy period " + closing);
 }
 
 // A run at a real terminal: the test holds the terminal's other end, types and reads there.
@@ -306,7 +159,7 @@ struct TerminalRun {
     ChildSetup setup;
     setup.terminal = open(ptsname(terminal_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (setup.terminal < 0) std::abort();
-    pid = start(directory, setup);
+    pid = start_program(directory, setup);
     close(setup.terminal);
   }
   ~TerminalRun() {
@@ -379,16 +232,14 @@ TEST(Terminal, NameTypedWithoutEnterTakesTwoCtrlD) {
   EXPECT_NE(run.shown_once("completed").find("endsy period"), std::string::npos) << run.shown;
 }
 
-// The functions that the report's chain names, innermost first, as the symbolizer reads them.
-std::vector<std::string> chain_functions(const std::string& report) {
-  const std::regex call_line("\r\n  0x([0-9A-F]{8})");
-  std::vector<std::string> addresses;
-  for (std::sregex_iterator it(report.begin(), report.end(), call_line), end; it != end; ++it) {
-    addresses.push_back((*it)[1]);
-  }
-  std::string command = std::string("addr2line -f -C -e ") + program_path();
-  for (std::size_t i = 1; i < addresses.size(); ++i) command += " 0x" + addresses[i];
+// The functions that the chain of the report ending `output` names, innermost first, as the
+// symbolizer reads them.
+std::vector<std::string> chain_functions(const std::string& output) {
+  const auto report = testing::parse_error_report(output.substr(output.rfind("Runtime error ")));
   std::vector<std::string> functions;
+  if (!report) return functions;
+  std::string command = std::string("addr2line -f -C -e ") + program_path();
+  for (const std::string& call : report->calls) command += " 0x" + call;
   FILE* symbolizer = popen(command.c_str(), "r");
   if (symbolizer == nullptr) return functions;
   char line[4096];

@@ -1,21 +1,23 @@
 #include "e2e/program_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
-
-extern char** environ;
+#include <thread>
 
 namespace pascals::e2e {
+
+using namespace std::chrono_literals;
 
 const char* program_path() {
   static const char* const path = [] {
@@ -25,18 +27,47 @@ const char* program_path() {
   return path;
 }
 
-int start_program(const std::string& directory, int input_handle, int output_handle) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input_handle, 0);
-  posix_spawn_file_actions_adddup2(&actions, output_handle, 1);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  char* argv[] = {const_cast<char*>(program_path()), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program_path(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error(std::string("cannot start ") + program_path());
-  return pid;
+namespace {
+
+// Makes `handle` the child's standard handle `standard`, open across exec. A handle that already
+// is it (the test's own standard input was closed, say) keeps its close-on-exec flag through
+// dup2, so that flag is cleared instead.
+void hand_to_child(int handle, int standard) {
+  if (handle == standard) {
+    fcntl(handle, F_SETFD, 0);
+  } else {
+    dup2(handle, standard);
+  }
+}
+
+}  // namespace
+
+int start_program(const std::string& directory, const ChildSetup& setup) {
+  const char* const program = program_path();
+  if (access(program, X_OK) != 0) throw std::runtime_error(std::string("cannot start ") + program);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // Only calls that are safe after fork from here on. An ignored signal would stay ignored
+  // across exec and hide what the program does itself.
+  if (setup.terminal >= 0) {
+    setsid();
+    ioctl(setup.terminal, TIOCSCTTY, 0);
+    hand_to_child(setup.terminal, 0);
+    hand_to_child(setup.terminal, 1);
+  }
+  if (setup.input >= 0) hand_to_child(setup.input, 0);
+  if (setup.output >= 0) hand_to_child(setup.output, 1);
+  if (setup.error >= 0) hand_to_child(setup.error, 2);
+  for (const auto& [resource, value] : setup.limits) {
+    const rlimit limit{value, value};
+    setrlimit(resource, &limit);
+  }
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  if (chdir(directory.c_str()) != 0) _exit(127);
+  char* argv[] = {const_cast<char*>(program), nullptr};
+  execv(program, argv);
+  _exit(127);
 }
 
 void read_into_until(int handle, std::string& received, std::string_view text,
@@ -65,14 +96,29 @@ RunResult wait_program(int pid) {
   return result_of(wait_status);
 }
 
+bool ends_within(int pid, std::chrono::milliseconds limit, RunResult& ended) {
+  for (const auto deadline = std::chrono::steady_clock::now() + limit;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = result_of(status);
+      return true;
+    }
+  }
+  return false;
+}
+
 RunResult run_program(const std::string& directory, const std::string& input,
-                      const std::string& output) {
-  const int input_handle = open(input.c_str(), O_RDONLY | O_CLOEXEC);
-  const int output_handle = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (input_handle < 0 || output_handle < 0) throw std::runtime_error("cannot open " + output);
-  const int pid = start_program(directory, input_handle, output_handle);
-  close(input_handle);
-  close(output_handle);
+                      const std::string& output,
+                      const std::vector<std::pair<int, rlim_t>>& limits) {
+  ChildSetup setup;
+  setup.input = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  setup.output = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  setup.limits = limits;
+  if (setup.input < 0 || setup.output < 0) throw std::runtime_error("cannot open " + output);
+  const int pid = start_program(directory, setup);
+  close(setup.input);
+  close(setup.output);
   RunResult result = wait_program(pid);
   if (output != "/dev/null" && output != "/dev/full") result.output = read_file(output);
   return result;
@@ -106,11 +152,71 @@ std::string read_file(const std::string& path) {
   return bytes.str();
 }
 
-bool is_error_report(const std::string& text, int number, int max_calls) {
-  const std::regex report("Runtime error " + std::to_string(number) +
-                          " at 0x([0-9A-F]{8})\r\n  0x\\1\r\n(  0x[0-9A-F]{8}\r\n){1," +
-                          std::to_string(max_calls) + "}\r\n");
-  return std::regex_match(text, report);
+std::string program_of(int lines) {
+  std::string text = "program edges;\r\nvar x: integer;\r\nbegin\r\n";
+  for (int i = 0; i < lines; ++i) text += "  x := x + " + std::to_string(i) + "; (* step *)\r\n";
+  return text + "end.\r\n";
+}
+
+TypedRun::PipeSignalIgnored::PipeSignalIgnored() : previous(signal(SIGPIPE, SIG_IGN)) {}
+TypedRun::PipeSignalIgnored::~PipeSignalIgnored() {
+  signal(SIGPIPE, previous);
+}
+
+TypedRun::TypedRun(const TempDir& dir, bool non_blocking_input) : listing_(dir.file("listing")) {
+  int input[2];
+  if (pipe2(input, O_CLOEXEC) != 0) std::abort();
+  if (non_blocking_input && fcntl(input[0], F_SETFL, O_NONBLOCK) != 0) std::abort();
+  ChildSetup setup;
+  setup.input = input[0];
+  setup.output = open(listing_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  setup.error = open(dir.file("errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  pid = start_program(dir.path, setup);
+  close(input[0]);
+  close(setup.output);
+  close(setup.error);
+  to_program_ = input[1];
+}
+
+TypedRun::~TypedRun() {
+  if (to_program_ >= 0) close(to_program_);
+  if (!ended_) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+void TypedRun::type(std::string_view text) const {
+  if (write(to_program_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    ADD_FAILURE() << "the program did not take what was typed";
+  }
+}
+
+bool TypedRun::shows_at_end(std::string_view text) const {
+  const auto length = static_cast<std::streamoff>(text.size());
+  for (int tries = 0; tries < 6000; ++tries, std::this_thread::sleep_for(10ms)) {
+    std::ifstream file(listing_, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<std::streamoff>(file.tellg());
+    if (size < length) continue;
+    std::string tail(text.size(), '\0');
+    file.seekg(size - length);
+    file.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (tail == text) return true;
+  }
+  return false;
+}
+
+bool TypedRun::ends_within(std::chrono::milliseconds limit) {
+  ended_ = e2e::ends_within(pid, limit, result);
+  return ended_;
+}
+
+RunResult TypedRun::end_input() {
+  close(to_program_);
+  to_program_ = -1;
+  result = wait_program(pid);
+  ended_ = true;
+  return result;
 }
 
 }  // namespace pascals::e2e

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pascals::e2e {
 
@@ -16,9 +20,20 @@ struct RunResult {
   std::string output;   // every byte of standard output
 };
 
-// Starts the built program in `directory` with the given standard input and output (the
-// caller keeps its own copies of the handles) and returns its process id.
-int start_program(const std::string& directory, int input_handle, int output_handle);
+// What a started program gets: handles for its standard input, output and error (-1 keeps the
+// test's own), a terminal to make its controlling one and its standard input and output, and
+// resource limits.
+struct ChildSetup {
+  int input = -1;
+  int output = -1;
+  int error = -1;
+  int terminal = -1;
+  std::vector<std::pair<int, rlim_t>> limits;
+};
+
+// Starts the program in `directory` as `setup` says, every signal at its default action, and
+// returns its process id. The caller keeps its own copies of the handles.
+int start_program(const std::string& directory, const ChildSetup& setup);
 
 // Reads from `handle` into `received` until it holds `text`, the other end has closed or `limit`
 // has passed.
@@ -31,10 +46,14 @@ RunResult result_of(int wait_status);
 // Waits for a started program to end.
 RunResult wait_program(int pid);
 
-// Runs the built program in `directory` with standard input read from the file `input` and
-// standard output written to the file `output`, and waits for it.
+// Whether the program ends within `limit`; if it does, its result is in `ended`.
+bool ends_within(int pid, std::chrono::milliseconds limit, RunResult& ended);
+
+// Runs the program in `directory` with standard input read from the file `input`, standard
+// output written to the file `output` and the given limits, and waits for it.
 RunResult run_program(const std::string& directory, const std::string& input,
-                      const std::string& output);
+                      const std::string& output,
+                      const std::vector<std::pair<int, rlim_t>>& limits = {});
 
 // As run_program, with standard input holding `input_bytes` and standard output captured.
 RunResult run_with_input(const std::string& directory, std::string_view input_bytes);
@@ -52,10 +71,48 @@ struct TempDir {
 
 std::string read_file(const std::string& path);
 
-// Whether `text` is a run-time error report for `number` with 1 to `max_calls` call lines.
-bool is_error_report(const std::string& text, int number, int max_calls);
+// A source of about `lines` lines of several symbols each, with CR LF line ends.
+std::string program_of(int lines);
 
-inline constexpr std::string_view greeting =
+// A run in `dir` that the test types into through a pipe, its output and its standard error
+// going to the files "listing" and "errors" of `dir`. While it lives, a write to the program
+// once it has ended fails instead of ending the test; a program still running at its end is
+// killed.
+class TypedRun {
+ public:
+  explicit TypedRun(const TempDir& dir, bool non_blocking_input = false);
+  ~TypedRun();
+  TypedRun(const TypedRun&) = delete;
+  TypedRun& operator=(const TypedRun&) = delete;
+
+  void type(std::string_view text) const;
+  // Whether the listing comes to end with `text` within a minute.
+  bool shows_at_end(std::string_view text) const;
+  std::string listing() const { return read_file(listing_); }
+  // Whether the program ends within `limit`; its result is then in `result`.
+  bool ends_within(std::chrono::milliseconds limit);
+  // Ends the input and waits for the program to end.
+  RunResult end_input();
+
+  int pid = -1;
+  RunResult result;
+
+ private:
+  struct PipeSignalIgnored {
+    PipeSignalIgnored();
+    ~PipeSignalIgnored();
+    PipeSignalIgnored(const PipeSignalIgnored&) = delete;
+    PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
+    void (*previous)(int);
+  };
+  const PipeSignalIgnored writes_may_fail_;
+  std::string listing_;
+  int to_program_ = -1;
+  bool ended_ = false;
+};
+
+inline const std::string greeting =
     "\r\nPascal-S compiler/interpreter\r\nEnter name of file to be compiled: ";
+inline const std::string closing = "\r\n Source completed\r\n";
 
 }  // namespace pascals::e2e

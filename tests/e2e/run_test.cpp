@@ -2,73 +2,25 @@
 // generated sources.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "support/error_report.h"
 
 namespace pascals::e2e {
 namespace {
 
-const std::string closing = "\r\n Source completed\r\n";
-
-// Reads from `handle` until `text` has arrived or `seconds` have passed.
-std::string read_until(int handle, const std::string& text, int seconds) {
-  std::string received;
-  read_into_until(handle, received, text, std::chrono::seconds(seconds));
-  return received;
-}
-
-bool still_running(int pid) {
-  int status = 0;
-  return waitpid(pid, &status, WNOHANG) == 0;
-}
-
-// A run whose standard input and output are pipes that the test holds the other ends of.
-struct PipedRun {
-  explicit PipedRun(const std::string& directory) {
-    int input[2];
-    int output[2];
-    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) std::abort();
-    pid = start_program(directory, input[0], output[1]);
-    close(input[0]);
-    close(output[1]);
-    to_program = input[1];
-    from_program = output[0];
-  }
-  ~PipedRun() {
-    close(to_program);
-    close(from_program);
-  }
-  PipedRun(const PipedRun&) = delete;
-  PipedRun& operator=(const PipedRun&) = delete;
-
-  void type(const std::string& text) const {
-    ASSERT_EQ(write(to_program, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-
-  int pid = -1;
-  int to_program = -1;
-  int from_program = -1;
-};
-
-std::string program_text() {
-  std::string text = "program piped;\r\nvar x: integer;\r\n";
-  for (int i = 0; i < 40; ++i) text += "  x := x + " + std::to_string(i) + "; (* step *)\r\n";
-  return text + "end.\r\n";
-}
-
 TEST(Run, EmptyNameReadsTheSourceFromStandardInputWithNoByteLost) {
   TempDir dir;
-  const std::string source = program_text();  // several 256-byte blocks
+  const std::string source = program_of(40);  // several 256-byte blocks
   dir.write("named.pas", source);
   const RunResult named = run_with_input(dir.path, "named.pas\r\n");
   const RunResult piped = run_with_input(dir.path, "\r\n" + source);
@@ -82,43 +34,35 @@ TEST(Run, StandardInputAtItsEndAtThePrompt) {
   TempDir dir;
   const RunResult result = run_with_input(dir.path, "");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, std::string(greeting) + closing);
+  EXPECT_EQ(result.output, greeting + closing);
 }
 
 TEST(Run, WaitsForEnterAfterTheSourceAndReadsThePromptBeforeTheName) {
   TempDir dir;
   dir.write("demo.pas", "begin end.\r\n");
-  PipedRun run(dir.path);
-  std::string seen = read_until(run.from_program, "compiled: ", 10);
-  EXPECT_EQ(seen, greeting);  // the prompt is handed over before the program waits
-  EXPECT_TRUE(still_running(run.pid));
+  TypedRun run(dir);
+  ASSERT_TRUE(run.shows_at_end(greeting));  // the prompt is handed over before the program waits
+  EXPECT_FALSE(run.ends_within(std::chrono::milliseconds(200)));
+  EXPECT_EQ(run.listing(), greeting);
   run.type("demo.pas\n");
-  seen += read_until(run.from_program, closing, 10);
-  EXPECT_TRUE(seen.ends_with("endsy period " + closing)) << seen;
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(still_running(run.pid));  // waiting for Enter
+  EXPECT_TRUE(run.shows_at_end("endsy period " + closing)) << run.listing();
+  EXPECT_FALSE(run.ends_within(std::chrono::milliseconds(200)));  // waiting for Enter
   run.type("any text\n");
-  const RunResult result = wait_program(run.pid);
-  EXPECT_TRUE(result.exited);
-  EXPECT_EQ(result.status, 0);
+  ASSERT_TRUE(run.ends_within(std::chrono::seconds(10)));
+  EXPECT_TRUE(run.result.exited);
+  EXPECT_EQ(run.result.status, 0);
 }
 
 TEST(Run, SourceOnStandardInputHandsTheRestBackForTheFinalLine) {
   TempDir dir;
-  PipedRun run(dir.path);
+  TypedRun run(dir);
   // All in one request: the Ctrl-Z ends the source and its line is the one the program waits
   // for, so it ends although the pipe stays open.
   run.type("\nbegin\r\n\x1a then Enter\r\n");
-  const std::string seen = read_until(run.from_program, closing, 10);
-  EXPECT_TRUE(seen.ends_with("\r\n    0  begin\r\nbeginsy " + closing)) << seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (still_running(run.pid) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const bool ended = !still_running(run.pid);
-  if (!ended) kill(run.pid, SIGKILL);
-  EXPECT_TRUE(ended) << "the program waited for a line it had already read";
-  waitpid(run.pid, nullptr, 0);
+  EXPECT_TRUE(run.shows_at_end("\r\n    0  begin\r\nbeginsy " + closing)) << run.listing();
+  EXPECT_TRUE(run.ends_within(std::chrono::seconds(10)))
+      << "the program waited for a line it had already read";
+  EXPECT_EQ(run.result.status, 0);
 }
 
 TEST(Run, FailedWriteToAFullDeviceIsError101) {
@@ -136,17 +80,22 @@ TEST(Run, WriteToAClosedPipeIsError101NotASignal) {
   int output[2];
   ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
   close(output[0]);
-  const int input = open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
-  const int pid = start_program(dir.path, input, output[1]);
-  close(input);
+  ChildSetup setup;
+  setup.input = open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
+  setup.output = output[1];
+  const int pid = start_program(dir.path, setup);
+  close(setup.input);
   close(output[1]);
   const RunResult result = wait_program(pid);
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 101);
 }
 
-std::string report_of(const RunResult& result) {
-  return result.output.substr(result.output.find("Runtime error"));
+// The run-time error report that ends a run's output, the only one in it.
+std::optional<testing::ErrorReport> report_of(const RunResult& result) {
+  const std::size_t start = result.output.find("Runtime error ");
+  if (start == std::string::npos) return std::nullopt;
+  return testing::parse_error_report(std::string_view(result.output).substr(start));
 }
 
 TEST(Run, ErrorReportIsStableAndTellsFailurePlacesApart) {
@@ -157,17 +106,14 @@ TEST(Run, ErrorReportIsStableAndTellsFailurePlacesApart) {
   ASSERT_EQ(missing.status, 2);
   ASSERT_EQ(unreadable.status, 162);
   EXPECT_EQ(missing.output, again.output);
-  EXPECT_EQ(missing.output, std::string(greeting) + report_of(missing));  // nothing listed
-  EXPECT_TRUE(is_error_report(report_of(missing), 2, 257));
-  EXPECT_TRUE(is_error_report(report_of(unreadable), 162, 257));
-  const std::regex first_line("Runtime error \\d+ at 0x([0-9A-F]{8})\r\n[^]*");
-  std::smatch open_place;
-  std::smatch read_place;
-  const std::string open_report = report_of(missing);
-  const std::string read_report = report_of(unreadable);
-  ASSERT_TRUE(std::regex_match(open_report, open_place, first_line));
-  ASSERT_TRUE(std::regex_match(read_report, read_place, first_line));
-  EXPECT_NE(open_place[1].str(), read_place[1].str());
+  const auto open_report = report_of(missing);
+  const auto read_report = report_of(unreadable);
+  ASSERT_TRUE(open_report) << missing.output;
+  ASSERT_TRUE(read_report) << unreadable.output;
+  EXPECT_TRUE(missing.output.starts_with(greeting + "Runtime error "));  // nothing listed
+  EXPECT_EQ(open_report->number, 2);
+  EXPECT_EQ(read_report->number, 162);
+  EXPECT_NE(open_report->place, read_report->place);
 }
 
 TEST(Run, ListsLineNumbersOfFiveAndSixDigits) {

@@ -6,6 +6,7 @@
 #include "driver/run_end.h"
 #include "io/source_text.h"
 #include "listing/listing.h"
+#include "pascals/scan.h"
 #include "scanner/scanner.h"
 #include "scanner/vocabulary.h"
 
@@ -30,13 +31,10 @@ MemoryRun::~MemoryRun() {
 template <typename Step>
 bool MemoryRun::run_step(Step step) {
   if (ended()) return false;
-  try {
-    step();
-    return true;
-  } catch (const RunEnded& end) {
-    exit_status_ = end.exit_status;
-    return false;
-  }
+  step();
+  if (!io.run_ended) return true;
+  exit_status_ = io.exit_status;
+  return false;
 }
 
 bool MemoryRun::scan() {
@@ -57,30 +55,27 @@ std::string MemoryRun::output() const {
   return memory_file_contents(output_handle_);
 }
 
-std::string scanned_names(std::string_view source) {
-  MemoryRun run(source);
-  EXPECT_EQ(run.scan_to_end(), 0);
-  // Keep the output lines that follow listed lines, without their line ends.
-  const std::string output = run.output();
-  std::string names;
-  bool first = true;
-  bool after_listed_line = false;
-  for (std::size_t start = 0; start < output.size();) {
-    std::size_t end = output.find("\r\n", start);
-    if (end == std::string::npos) end = output.size();
-    const std::string line = output.substr(start, end - start);
-    if (after_listed_line) {
-      if (!first) names += '|';
-      names += line;
-      first = false;
+std::string found_symbols(std::string_view source) {
+  struct Found {
+    std::string text;
+    std::int32_t line = 0;
+    void add(std::int32_t on_line, std::string_view token) {
+      if (!text.empty() && on_line == line) text += ' ';
+      text.append(static_cast<std::size_t>(on_line - line), '|');
+      text += token;
+      line = on_line;
     }
-    // A listed line is its number right-justified in width 5, two blanks and the text; a line
-    // of names never has a digit in its fifth position.
-    after_listed_line =
-        line.size() >= 7 && line[4] >= '0' && line[4] <= '9' && line.compare(5, 2, "  ") == 0;
-    start = end + 2;
-  }
-  return names;
+  } found;
+  const ScanStatus status = scan_text(
+      source,
+      [&found](const SymbolRecord& symbol) {
+        found.add(symbol.last.line, symbol_name_text(symbol.symbol));
+      },
+      [&found](const MarkRecord& mark) {
+        if (mark.shown) found.add(mark.place.line, "^" + std::to_string(mark.number));
+      });
+  EXPECT_EQ(status, 0);
+  return found.text;
 }
 
 }  // namespace pascals::testing

@@ -43,8 +43,8 @@ class MemoryRun {
   int exit_status_ = -1;
 };
 
-// The names the scanner wrote for a source, one string of "name name ..." per output line
-// that follows a listed line.
-std::string scanned_names(std::string_view source);
+// What the scanner finds in a source, from its records: the names of its symbols and the shown
+// marks ("^24"), separated by a blank, with a '|' for every line between one and the next.
+std::string found_symbols(std::string_view source);
 
 }  // namespace pascals::testing

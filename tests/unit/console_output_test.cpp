@@ -63,9 +63,23 @@ TEST_F(ConsoleOutputTest, WholeStatementsGoOutAsTheyAre) {
   write_statement(io, long_text);  // longer than the buffer: in pieces, but whole
   EXPECT_EQ(written(), "one " + long_text);
   const std::uint8_t bytes[] = {'a', 'b'};
-  const ByteStatements statements{io};
-  EXPECT_TRUE(write_byte_statement(statements, &bytes[1]));
+  EXPECT_TRUE(write_byte_statement(io, &bytes[1]));
   EXPECT_EQ(written(), "one " + long_text + "b");
+}
+
+TEST(ConsoleOutput, TargetsTakeTheSameBytes) {
+  TextStreams io;
+  std::string listing;
+  io.console_output.target = OutputTarget::memory;
+  io.console_output.memory = &listing;
+  write_statement(io, std::string(300, 'x'));
+  write_integer(io, -42, 6);
+  end_statement(io);
+  EXPECT_EQ(listing, std::string(300, 'x') + "   -42");
+  io.console_output.target = OutputTarget::none;
+  write_statement(io, "gone");
+  EXPECT_EQ(io.io_error, 0);
+  EXPECT_EQ(listing.size(), 306u);
 }
 
 TEST(ConsoleOutput, FailedWriteIsError101) {

@@ -28,14 +28,10 @@ namespace {
 void report_written_to(int handle) {
   TextStreams io;
   io.console_output.system_handle = handle;
-  int status = -1;
-  try {
-    fail_nested(io, 20);
-  } catch (const RunEnded& end) {
-    status = end.exit_status;
-  }
-  EXPECT_EQ(status, 2);
-  EXPECT_EQ(io.io_error, 0);
+  fail_nested(io, 20);
+  EXPECT_TRUE(io.run_ended);
+  EXPECT_EQ(io.exit_status, 2);
+  EXPECT_EQ(io.io_error, 2) << "nothing more is read or written";
 }
 
 int call_lines(const std::string& report) {
@@ -88,13 +84,9 @@ TEST(RunEnd, PlacesAreStableAndDistinct) {
 
 TEST(RunEnd, FinishRunDiscardsOneLineAndEndsWithStatusZero) {
   testing::MemoryRun run("", "first line\r\nsecond\r\n");
-  int status = -1;
-  try {
-    finish_run(run.io);
-  } catch (const RunEnded& end) {
-    status = end.exit_status;
-  }
-  EXPECT_EQ(status, 0);
+  finish_run(run.io);
+  EXPECT_TRUE(run.io.run_ended);
+  EXPECT_EQ(run.io.exit_status, 0);
   const InputBuffer& console = run.io.console_input;
   EXPECT_EQ(std::string(console.buffer.begin() + console.read_position,
                         console.buffer.begin() + console.fill_count),

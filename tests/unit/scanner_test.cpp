@@ -11,56 +11,56 @@
 namespace pascals {
 namespace {
 
+using testing::found_symbols;
 using testing::MemoryRun;
-using testing::scanned_names;
 
 struct NamesCase {
   const char* source;
-  const char* names;  // the output lines after each listed line, joined by '|'
+  const char* names;  // what found_symbols gives
 };
 
 class ScannedNames : public ::testing::TestWithParam<NamesCase> {};
 
-TEST_P(ScannedNames, AreWrittenAfterTheListedLine) {
-  EXPECT_EQ(scanned_names(GetParam().source), GetParam().names) << GetParam().source;
+TEST_P(ScannedNames, AreFoundOnTheirLines) {
+  EXPECT_EQ(found_symbols(GetParam().source), GetParam().names) << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Words, ScannedNames,
-    ::testing::Values(NamesCase{"BEGIN Begin begin Beginning", "beginsy beginsy beginsy ident "},
-                      NamesCase{"program test;", "programsy ident semicolon "},
-                      NamesCase{"abcdefghijklmno;", "ident semicolon "},
-                      NamesCase{"procedure1 procedures procedure", "ident ident procedursy "},
-                      NamesCase{"a1b2 function FUNCTION", "ident functionsy functionsy "},
-                      NamesCase{"do downto to type then", "dosy downtosy tosy typesy thensy "},
+    ::testing::Values(NamesCase{"BEGIN Begin begin Beginning", "beginsy beginsy beginsy ident"},
+                      NamesCase{"program test;", "programsy ident semicolon"},
+                      NamesCase{"abcdefghijklmno;", "ident semicolon"},
+                      NamesCase{"procedure1 procedures procedure", "ident ident procedursy"},
+                      NamesCase{"a1b2 function FUNCTION", "ident functionsy functionsy"},
+                      NamesCase{"do downto to type then", "dosy downtosy tosy typesy thensy"},
                       NamesCase{"and array div mod not of or",
-                                "andsy arraysy idiv imod notsy ofsy orsy "}),
+                                "andsy arraysy idiv imod notsy ofsy orsy"}),
     testing::NameFrom<&NamesCase::source>());
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, ScannedNames,
     ::testing::Values(
-        NamesCase{"x:=y", "ident becomes ident "}, NamesCase{": =", "colon egl "},
-        NamesCase{"<> # <= >= =< < >", "neg neg leg geg egl lss lss gtr "},
+        NamesCase{"x:=y", "ident becomes ident"}, NamesCase{": =", "colon egl"},
+        NamesCase{"<> # <= >= =< < >", "neg neg leg geg egl lss lss gtr"},
         NamesCase{"& + - * / , ; [ ] ( )",
-                  "andsy plus minus times rdiv comma semicolon lbrack rbrack lparent rparent "},
-        NamesCase{"a..b", "ident colon ident "}, NamesCase{"end.", "endsy period "},
-        NamesCase{"(x)", "lparent ident rparent "}, NamesCase{"<\r\n=", "lss |egl "},
-        NamesCase{"1..5", "intcon colon intcon "}, NamesCase{"1..=2", "intcon becomes intcon "}),
+                  "andsy plus minus times rdiv comma semicolon lbrack rbrack lparent rparent"},
+        NamesCase{"a..b", "ident colon ident"}, NamesCase{"end.", "endsy period"},
+        NamesCase{"(x)", "lparent ident rparent"}, NamesCase{"<\r\n=", "lss|egl"},
+        NamesCase{"1..5", "intcon colon intcon"}, NamesCase{"1..=2", "intcon becomes intcon"}),
     testing::NameFrom<&NamesCase::source>());
 
 INSTANTIATE_TEST_SUITE_P(
     CommentsAndErrors, ScannedNames,
-    ::testing::Values(
-        NamesCase{"(* note *) x", "ident "}, NamesCase{"(*) x *) y", "ident "},
-        NamesCase{"(**) z", "ident "}, NamesCase{"(* a (* b *) c *)", "ident times rparent "},
-        NamesCase{"(* one\r\ntwo\r\n*) x", "||ident "},
-        NamesCase{"a \r\n\r\n  \x01 \r\n\t b", "ident |||ident "},
-        NamesCase{"(* never closed\r\nx", "|"}, NamesCase{"'never closed\r\nx", "|"},
-        NamesCase{"$", " **** ^24"}, NamesCase{"a!b", "ident  ****  ^24ident "},
-        NamesCase{"\"%@\\^{}~", " **** ^24 ^24"}, NamesCase{"?_`|\x7f\xc8\xff", " **** ^24 ^24"},
-        NamesCase{"''", " ****   ^38charcon "},
-        NamesCase{"x := '' '';", "ident becomes  ****        ^38charcon charcon semicolon "}),
+    ::testing::Values(NamesCase{"(* note *) x", "ident"}, NamesCase{"(*) x *) y", "ident"},
+                      NamesCase{"(**) z", "ident"},
+                      NamesCase{"(* a (* b *) c *)", "ident times rparent"},
+                      NamesCase{"(* one\r\ntwo\r\n*) x", "||ident"},
+                      NamesCase{"a \r\n\r\n  \x01 \r\n\t b", "ident|||ident"},
+                      NamesCase{"(* never closed\r\nx", ""}, NamesCase{"'never closed\r\nx", ""},
+                      NamesCase{"$", "^24"}, NamesCase{"a!b", "ident ^24 ident"},
+                      NamesCase{"\"%@\\^{}~", "^24 ^24"}, NamesCase{"?_`|\x7f\xc8\xff", "^24 ^24"},
+                      NamesCase{"''", "^38 charcon"},
+                      NamesCase{"x := '' '';", "ident becomes ^38 charcon charcon semicolon"}),
     testing::NameFrom<&NamesCase::source>());
 
 struct LiteralCase {

@@ -1,6 +1,8 @@
 #include "io/source_text.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,12 +94,40 @@ class SourceFiles : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(SourceFiles, OpenFailuresMapToTheirNumbers) {
+// Each failure from its real cause: the number is the run's exit status.
+TEST_F(SourceFiles, FailuresFromTheirCausesGiveTheirNumbers) {
   EXPECT_EQ(open_error(dir_ + "/a.pas"), 0);
   EXPECT_EQ(open_error(dir_ + "/missing.pas"), 2);
   EXPECT_EQ(open_error(dir_ + "/nodir/a.pas"), 3);
   EXPECT_EQ(open_error(dir_ + "/a.pas/b"), 3);  // a file used as a directory
   EXPECT_EQ(open_error(dir_ + "/sub"), 5);
+  ASSERT_EQ(symlink("loop", (dir_ + "/loop").c_str()), 0);
+  EXPECT_EQ(open_error(dir_ + "/loop"), ELOOP);  // any other error is its own number
+  unlink((dir_ + "/loop").c_str());
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowest_free = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  rlimit no_more = saved;
+  no_more.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &no_more), 0);
+  const std::uint16_t too_many = open_error(dir_ + "/a.pas");
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(too_many, 4);
+
+  TextStreams io;
+  open_source(io, "/proc/self/mem");  // opens, but its first page is not mapped
+  ASSERT_EQ(io.io_error, 0);
+  EXPECT_TRUE(at_end(io));
+  EXPECT_EQ(io.io_error, 162);
+  close(io.source.stream.system_handle);
+
+  // The causes a test cannot bring about (root reads every file) share a number with one it can.
+  EXPECT_EQ(map_system_error(EACCES), open_error(dir_ + "/sub"));
+  EXPECT_EQ(map_system_error(EPERM), map_system_error(EACCES));
+  EXPECT_EQ(map_system_error(ENFILE), too_many);
 }
 
 TEST_F(SourceFiles, BackslashesSeparateDirectories) {
@@ -127,18 +157,6 @@ TEST(SourceText, EmptyNameTakesOverTheBufferedConsoleInput) {
   EXPECT_EQ(read, "source");
   EXPECT_EQ(io.console_input.read_position, io.console_input.fill_count);
   close(console);
-}
-
-TEST(SystemError, MapsHostErrorsToRunErrorNumbers) {
-  EXPECT_EQ(map_system_error(ENOENT), 2);
-  EXPECT_EQ(map_system_error(ENOTDIR), 3);
-  EXPECT_EQ(map_system_error(EMFILE), 4);
-  EXPECT_EQ(map_system_error(ENFILE), 4);
-  EXPECT_EQ(map_system_error(EACCES), 5);
-  EXPECT_EQ(map_system_error(EPERM), 5);
-  EXPECT_EQ(map_system_error(EIO), 162);
-  EXPECT_EQ(map_system_error(EISDIR), EISDIR);
-  EXPECT_EQ(map_system_error(EBADF), EBADF);
 }
 
 }  // namespace

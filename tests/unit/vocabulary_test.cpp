@@ -2,105 +2,158 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+
+#include "scanner/char_classes.h"
+#include "support/memory_run.h"
 
 namespace pascals {
 namespace {
 
-std::string printed(const SymbolName& name) {
-  return std::string(name.data(), std::find(name.begin(), name.end(), '\0'));
+using testing::scanned_names;
+
+std::string name_of(Symbol symbol) {
+  return std::string(name_text(symbol_names[static_cast<std::size_t>(symbol)]));
 }
 
-TEST(Vocabulary, EverySymbolPrintsItsNameInOrdinalOrder) {
-  const char* expected[] = {
-      "intcon",    "realcon", "charcon", "stringt",    "notsy",      "plus",     "minus",
-      "times",     "idiv",    "rdiv",    "imod",       "andsy",      "orsy",     "egl",
-      "neg",       "gtr",     "geg",     "lss",        "leg",        "lparent",  "rparent",
-      "lbrack",    "rbrack",  "comma",   "semicolon",  "period",     "colon",    "becomes",
-      "constsy",   "typesy",  "varsy",   "functionsy", "procedursy", "arraysy",  "recordsy",
-      "programsy", "ident",   "beginsy", "ifsy",       "casesy",     "repeatsy", "whilesy",
-      "forsy",     "endsy",   "elsesy",  "untilsy",    "ofsy",       "dosy",     "tosy",
-      "downtosy",  "thensy"};
-  static_assert(std::size(expected) == symbol_count);
+std::string word_of(const Word10& word) {
+  const std::string text(word.begin(), word.end());
+  return text.substr(0, text.find(' '));
+}
+
+// The symbol whose printed name is `name`, found by its name alone.
+Symbol symbol_named(const std::string& name) {
   for (int s = 0; s < symbol_count; ++s) {
-    EXPECT_EQ(printed(symbol_name(static_cast<Symbol>(s))), expected[s]) << "ordinal " << s;
+    if (name_of(static_cast<Symbol>(s)) == name) return static_cast<Symbol>(s);
   }
-  // The ten-letter names fill their entries; the nine-letter ones have one NUL.
-  EXPECT_EQ(std::count(symbol_name(Symbol::functionsy).begin(),
-                       symbol_name(Symbol::functionsy).end(), '\0'),
-            0);
-  EXPECT_EQ(symbol_name(Symbol::semicolon)[9], '\0');
+  ADD_FAILURE() << "no symbol is named " << name;
+  return Symbol::intcon;
 }
 
-TEST(Vocabulary, KeywordTableHoldsPaddedWordsAtTheirPositions) {
-  auto entry = [](int k) {
-    return std::string(keyword_table[k - 1].begin(), keyword_table[k - 1].end());
-  };
-  EXPECT_EQ(entry(1), "and       ");
-  EXPECT_EQ(entry(8), "downto    ");
-  EXPECT_EQ(entry(18), "procedure ");
-  EXPECT_EQ(entry(27), "while     ");
-  EXPECT_EQ(keyword_symbols[18 - 1], Symbol::procedursy);
-  EXPECT_EQ(keyword_symbols[6 - 1], Symbol::idiv);
-  EXPECT_EQ(keyword_symbols[14 - 1], Symbol::imod);
+bool is_lower_word(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-TEST(Vocabulary, SpecialSymbolsHoldThirteenEntries) {
-  const std::pair<char, Symbol> set[] = {
-      {'#', Symbol::neg},       {'&', Symbol::andsy}, {'(', Symbol::lparent},
-      {')', Symbol::rparent},   {'*', Symbol::times}, {'+', Symbol::plus},
-      {',', Symbol::comma},     {'-', Symbol::minus}, {'/', Symbol::rdiv},
-      {';', Symbol::semicolon}, {'=', Symbol::egl},   {'[', Symbol::lbrack},
-      {']', Symbol::rbrack}};
-  int others = 0;
-  for (int code = 0; code < 256; ++code) {
-    const auto it = std::find_if(std::begin(set), std::end(set), [code](const auto& e) {
-      return static_cast<unsigned char>(e.first) == code;
-    });
-    if (it != std::end(set)) {
-      EXPECT_EQ(special_symbols[static_cast<std::size_t>(code)], it->second) << code;
-    } else {
-      EXPECT_EQ(special_symbols[static_cast<std::size_t>(code)], Symbol::intcon) << code;
-      ++others;
+TEST(Vocabulary, SymbolNamesAreDistinctLowerCaseWordsPaddedWithNul) {
+  std::set<std::string> names;
+  for (const SymbolName& entry : symbol_names) {
+    const std::string name(name_text(entry));
+    EXPECT_TRUE(is_lower_word(name)) << name;
+    EXPECT_TRUE(std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(name.size()), entry.end(),
+                            [](char c) { return c == '\0'; }))
+        << name;
+    EXPECT_TRUE(names.insert(name).second) << name << " twice";
+  }
+}
+
+// The keyword search needs the words in strictly ascending order, whole padded words compared by
+// unsigned code, so that the blank sorts first ("do" before "downto").
+TEST(Vocabulary, ReservedWordsAscendAndEachHasASymbolOfItsOwnNamedAfterIt) {
+  std::set<Symbol> symbols;
+  for (std::size_t k = 0; k < keyword_table.size(); ++k) {
+    const std::string word = word_of(keyword_table[k]);
+    EXPECT_TRUE(is_lower_word(word)) << k;
+    EXPECT_EQ(std::string(keyword_table[k].begin(), keyword_table[k].end()),
+              word + std::string(word_length - word.size(), ' '))
+        << word;
+    if (k > 0) {
+      const auto as_unsigned = [](char a, char b) {
+        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+      };
+      EXPECT_TRUE(std::lexicographical_compare(keyword_table[k - 1].begin(),
+                                               keyword_table[k - 1].end(), keyword_table[k].begin(),
+                                               keyword_table[k].end(), as_unsigned))
+          << word_of(keyword_table[k - 1]) << " before " << word;
     }
+    // A symbol's name holds the first eight letters of its word: "idiv", "procedursy".
+    const Symbol symbol = keyword_symbols[k];
+    EXPECT_NE(name_of(symbol).find(word.substr(0, 8)), std::string::npos) << word;
+    EXPECT_NE(symbol, Symbol::ident) << word;
+    EXPECT_TRUE(symbols.insert(symbol).second) << word << " shares its symbol";
   }
-  EXPECT_EQ(others, 243);
 }
 
+TEST(Vocabulary, EveryReservedWordScansToTheNameOfItsSymbolAndANearMissToIdent) {
+  for (std::size_t k = 0; k < keyword_table.size(); ++k) {
+    const std::string word = word_of(keyword_table[k]);
+    std::string upper = word;
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    const std::string names = scanned_names(word + " " + upper + " " + word + "x");
+    const std::string name = names.substr(0, names.find(' '));
+    EXPECT_EQ(symbol_named(name), keyword_symbols[k]) << word;
+    EXPECT_EQ(names, name + " " + name + " ident ") << word;
+  }
+}
+
+// Every character alone scans as its class says; a one-character symbol is the one
+// special_symbols holds for it, and only those characters have an entry there.
+TEST(Vocabulary, EveryCharacterAloneScansAsItsClassSays) {
+  std::set<Symbol> specials;
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<char>(code);
+    const Symbol special = special_symbols[static_cast<std::size_t>(code)];
+    const CharClass cls = char_classes[static_cast<std::size_t>(code)];
+    const bool has_entry = cls == CharClass::special || cls == CharClass::left_paren;
+    EXPECT_EQ(special != Symbol::intcon, has_entry) << code;
+    if (has_entry) {
+      EXPECT_TRUE(specials.insert(special).second) << code;
+    }
+    std::string expected;
+    switch (cls) {
+      case CharClass::letter:
+        expected = "ident ";
+        break;
+      case CharClass::digit:
+        expected = "intcon ";
+        break;
+      case CharClass::skipped:
+        break;
+      case CharClass::colon:
+        expected = "colon ";
+        break;
+      case CharClass::less:
+        expected = "lss ";
+        break;
+      case CharClass::greater:
+        expected = "gtr ";
+        break;
+      case CharClass::period:
+        expected = "period ";
+        break;
+      case CharClass::quote:
+        continue;  // a literal that never closes: the scanner tests' cases
+      case CharClass::left_paren:
+      case CharClass::special:
+        expected = name_of(special) + " ";
+        break;
+      case CharClass::illegal:
+        expected = " **** ^24";
+        break;
+    }
+    EXPECT_EQ(scanned_names(std::string(1, c)), expected) << code;
+  }
+}
+
+// The run starts from these fields whatever they held, so a run after init_vocabulary lists a
+// source as a fresh one does, marks included.
 TEST(Vocabulary, InitGivesTheLineReaderItsStart) {
-  ScanState state;
-  state.line_number = 7;
-  state.line_length = 3;
-  state.column = 2;
-  state.current_char = 'x';
-  state.error_column = 9;
-  state.reported_errors.set(21);
-  state.int_value = 5;
-  init_vocabulary(state);
-  EXPECT_EQ(state.line_number, 0);
-  EXPECT_EQ(state.line_length, 0);
-  EXPECT_EQ(state.column, 0);
-  EXPECT_EQ(state.current_char, ' ');
-  EXPECT_EQ(state.error_column, 0);
-  EXPECT_TRUE(state.reported_errors.none());
-  EXPECT_EQ(state.int_value, 5);  // not one of the six
-}
-
-TEST(Vocabulary, CompareWordsOrdersByUnsignedCode) {
-  Word10 blank{};
-  blank.fill(' ');
-  Word10 high = blank;
-  high[0] = static_cast<char>(0xE9);
-  Word10 letter = blank;
-  letter[0] = 'z';
-  EXPECT_LT(compare_words(letter, high), 0);
-  EXPECT_GT(compare_words(letter, blank), 0);
-  EXPECT_EQ(compare_words(letter, letter), 0);
-  // The last two characters decide when the first eight are equal.
-  const Word10 ninth{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'z'};
-  const Word10 tenth{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'j', 'a'};
-  EXPECT_LT(compare_words(ninth, tenth), 0);
-  EXPECT_GT(compare_words(tenth, ninth), 0);
+  const std::string source = "a $ b\r\n$ c\r\n";
+  testing::MemoryRun fresh(source);
+  ASSERT_EQ(fresh.scan_to_end(), 0);
+  testing::MemoryRun run(source);
+  run.state.line_number = 7;
+  run.state.line_length = 3;
+  run.state.column = 1;
+  run.state.current_char = 'x';
+  run.state.error_column = 9;
+  run.state.reported_errors.set(21);
+  init_vocabulary(run.state);
+  EXPECT_TRUE(run.state.reported_errors.none());
+  ASSERT_EQ(run.scan_to_end(), 0);
+  EXPECT_EQ(run.output(), fresh.output());
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace pascals {
+
+// Where the stored positions of the current line came from in the source. A segment starts at a
+// position; each position after it, up to the next segment, lies one byte further on (linear), or
+// all of them lie on the segment's one byte (the blanks of a tab).
+struct OffsetSegment {
+  std::int32_t position;
+  bool linear;
+  std::int64_t offset;  // of the segment's first position
+};
+
+// The segments of the current line, in order of position; released with its record.
+struct LineOffsets {
+  OffsetSegment* segments = nullptr;
+  std::size_t capacity = 0;
+  std::size_t count = 0;
+
+  LineOffsets() = default;
+  LineOffsets(const LineOffsets&) = delete;
+  LineOffsets& operator=(const LineOffsets&) = delete;
+  ~LineOffsets() { std::free(segments); }
+};
+
+// Starts the map of a line whose first position lies at `offset`; false when memory ran out.
+bool start_line_offsets(LineOffsets& map, std::int64_t offset);
+
+// From `position` on, the positions lie at `offset` (and on, when linear). Replaces a segment
+// that starts at the same position. False when memory ran out.
+bool set_offset_segment(LineOffsets& map, std::int32_t position, bool linear, std::int64_t offset);
+
+// The source offset of the byte that gave stored position `position` (from 1).
+std::int64_t offset_at(const LineOffsets& map, std::int32_t position);
+
+}  // namespace pascals

@@ -1,0 +1,126 @@
+#include "symbols/json_lines.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace pascals {
+
+namespace {
+
+template <typename Number>
+void append_number(std::string& out, Number value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+// Each byte as the code point of the same number, in UTF-8; quotes, backslashes and control
+// characters (C0, DEL and C1) escaped.
+void append_string(std::string& out, std::string_view bytes) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code == '"' || code == '\\') {
+      out += '\\';
+      out += byte;
+    } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+      out += "\\u00";
+      out += hex[code >> 4];
+      out += hex[code & 0xF];
+    } else if (code < 0x80) {
+      out += byte;
+    } else {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  out += '"';
+}
+
+void append_key(std::string& out, std::string_view key) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+}
+
+template <typename Number>
+void append_field(std::string& out, std::string_view key, Number value) {
+  append_key(out, key);
+  append_number(out, value);
+}
+
+void append_start(std::string& out, std::string_view kind, std::string_view file) {
+  out += "{\"kind\":\"";
+  out += kind;
+  out += '"';
+  if (!file.empty()) {
+    append_key(out, "file");
+    append_string(out, file);
+  }
+}
+
+void append_value(std::string& out, const SymbolRecord& record) {
+  switch (record.symbol) {
+    case Symbol::intcon:
+      append_field(out, "value", record.int_value);
+      return;
+    case Symbol::realcon:
+      append_key(out, "value");
+      if (std::isfinite(record.real_value)) {
+        append_number(out, record.real_value);
+      } else {
+        out += "\"Infinity\"";  // the only value out of range: an overflow
+      }
+      append_field(out, "integer_part", record.int_value);
+      return;
+    case Symbol::charcon:
+      append_field(out, "code", record.int_value);
+      return;
+    case Symbol::stringt:
+      append_key(out, "text");
+      append_string(out, record.text);
+      append_field(out, "length", record.int_value);
+      return;
+    default:
+      break;
+  }
+  if (record.symbol == Symbol::ident || record.reserved) {
+    append_key(out, "word");
+    append_string(out, record.text);
+    append_key(out, "reserved");
+    out += record.reserved ? "true" : "false";
+  }
+}
+
+}  // namespace
+
+void append_symbol_line(std::string& out, const SymbolRecord& record, std::string_view file) {
+  append_start(out, "symbol", file);
+  append_key(out, "symbol");
+  out += '"';
+  out += symbol_name_text(record.symbol);
+  out += '"';
+  append_field(out, "line", record.first.line);
+  append_field(out, "column", record.first.column);
+  append_field(out, "end_line", record.last.line);
+  append_field(out, "end_column", record.last.column);
+  append_field(out, "offset", record.first.offset);
+  append_field(out, "end_offset", record.end_offset);
+  append_value(out, record);
+  out += "}\n";
+}
+
+void append_mark_line(std::string& out, const MarkRecord& record, std::string_view file) {
+  append_start(out, "mark", file);
+  append_field(out, "number", record.number);
+  append_field(out, "line", record.place.line);
+  append_field(out, "column", record.place.column);
+  append_field(out, "offset", record.place.offset);
+  append_key(out, "shown");
+  out += record.shown ? "true" : "false";
+  out += "}\n";
+}
+
+}  // namespace pascals

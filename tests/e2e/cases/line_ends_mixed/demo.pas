@@ -1,3 +1,0 @@
-program demo;
-begin	x := 1
-end.
