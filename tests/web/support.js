@@ -97,12 +97,26 @@ function recordsFromTest() {
   };
 }
 
+// The JSON Lines program of a native build (tests/web/run builds it in build/symbols), or the one
+// PASCALS_SYMBOLS names: the records of the same scanner, for a page whose scanner makes none.
+const symbolsProgram = path.resolve(
+  process.env.PASCALS_SYMBOLS || path.join(root, 'build/symbols/pascals-symbols'),
+);
+
+function symbolRecords(source) {
+  const run = spawnSync(symbolsProgram, [], { input: source, maxBuffer: 1 << 30 });
+  if (run.error) throw run.error;
+  if (run.status !== 0) throw new Error(`pascals-symbols: exit status ${run.status}`);
+  return run.stdout.toString('utf8');
+}
+
 // Whether the page's scanner makes its own records.
 const scannerMakesRecords = () =>
   fs.readFileSync(path.join(site, 'scanner.js'), 'latin1').includes('Module["_pascals_page_records"]');
 
 module.exports = {
   recordsFromTest,
+  symbolRecords,
   scannerMakesRecords,
   root,
   build,

@@ -1,8 +1,8 @@
 // The page's links between the listing and the source, in headless Chromium: every symbol's and
 // mark's characters highlighted from its record, for every case whose source is a file and every
 // example; hover, caret, pointer, keyboard and tap; the legend; the panes kept together; and the
-// faults found when the page was tried. Where the page's scanner makes no records yet, the small
-// sources here bring their own, as the scanner will write them.
+// faults found when the page was tried. Where the page's scanner makes no records yet, each run is
+// given those of the JSON Lines program, made by the same scanner from the same bytes.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -34,14 +34,16 @@ async function newPage(options = {}) {
 const linked = () => Number(document.getElementById('output')?.dataset.linked || 0);
 const rendered = () => Number(document.getElementById('output')?.dataset.rendered || 0);
 
-// Opens `source` (bytes) as a file, with `records` (JSON Lines) where the scanner makes none, and
-// waits until its names are linked to their records (or, with `linking` false, until it is listed).
-async function openSource(page, source, records, { name = 'fixture.pas', linking = true } = {}) {
+// Opens `source` (bytes) as a file, and waits until its names are linked to their records.
+async function openSource(page, source, { name = 'fixture.pas' } = {}) {
   const done = await page.evaluate(rendered);
-  if (!ownRecords) await page.evaluate((lines) => (window.testRecords = lines), records ?? null);
+  if (!ownRecords) {
+    const lines = support.symbolRecords(source);
+    await page.evaluate((records) => (window.testRecords = records), lines);
+  }
   await page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: Buffer.from(source) });
   await page.waitForFunction(`(${rendered})() > ${done}`);
-  if (linking) await page.waitForFunction(`(${linked})() === (${rendered})()`);
+  await page.waitForFunction(`(${linked})() === (${rendered})()`);
 }
 
 async function openPage(page, hash = '') {
@@ -50,17 +52,8 @@ async function openPage(page, hash = '') {
 }
 
 // The fixture: a string of a two-byte character, an illegal character marked, another whose mark
-// is dropped, a CR line end; its records as the scanner writes them.
+// is dropped, a CR line end.
 const fixture = Buffer.from("s := '\xc3\xa9' $%\rx", 'latin1');
-const fixtureRecords = [
-  '{"kind":"symbol","symbol":"ident","line":0,"column":1,"end_line":0,"end_column":1,"offset":0,"end_offset":1,"word":"s","reserved":false}',
-  '{"kind":"symbol","symbol":"becomes","line":0,"column":3,"end_line":0,"end_column":4,"offset":2,"end_offset":4}',
-  '{"kind":"symbol","symbol":"stringt","line":0,"column":6,"end_line":0,"end_column":9,"offset":5,"end_offset":9,"text":"\u00c3\u00a9","length":2}',
-  '{"kind":"mark","number":24,"line":0,"column":11,"offset":10,"shown":true}',
-  '{"kind":"mark","number":24,"line":0,"column":12,"offset":11,"shown":false}',
-  '{"kind":"symbol","symbol":"ident","line":1,"column":1,"end_line":1,"end_column":1,"offset":13,"end_offset":14,"word":"x","reserved":false}',
-].join('\n');
-
 // The editor's text that holds bytes [from, to) of `source`: a mark's (to = from + 1) is the whole
 // character its byte belongs to.
 function textOfBytes(source, from, to) {
@@ -91,11 +84,7 @@ function recordsOf(page) {
   });
 }
 
-test('for every case whose source is a file and every example, each record highlights its bytes', async (t) => {
-  if (!ownRecords) {
-    t.skip("this build's scanner makes no records: the fixtures below bring their own");
-    return;
-  }
+test('for every case whose source is a file and every example, each record highlights its bytes', async () => {
   const sources = [];
   for (const name of fs.readdirSync(path.join(root, 'tests/e2e/cases')).sort()) {
     const dir = path.join(root, 'tests/e2e/cases', name);
@@ -114,6 +103,8 @@ test('for every case whose source is a file and every example, each record highl
     const source = fs.readFileSync(file);
     await openSource(page, source);
     const records = await recordsOf(page);
+    const reported = support.symbolRecords(source).split('\n').filter(Boolean).map((l) => JSON.parse(l));
+    assert.deepEqual(records, reported, `${file}: the page's records are the JSON Lines program's`);
     const expected = records.map((r) =>
       textOfBytes(source, r.offset, r.kind === 'mark' ? r.offset + 1 : r.end_offset).replace(/\n/g, ''),
     );
@@ -128,22 +119,10 @@ test('for every case whose source is a file and every example, each record highl
   assert.deepEqual(page.errors, []);
 });
 
-test("the fixture's records are the scanner's own", async (t) => {
-  if (!ownRecords) {
-    t.skip("this build's scanner makes no records");
-    return;
-  }
-  const page = await newPage();
-  await openPage(page);
-  await openSource(page, fixture);
-  const records = await recordsOf(page);
-  assert.deepEqual(records, fixtureRecords.split('\n').map((line) => JSON.parse(line)));
-});
-
 test('hover, caret and pointer link a name, a mark and a character', async () => {
   const page = await newPage();
   await openPage(page);
-  await openSource(page, fixture, fixtureRecords);
+  await openSource(page, fixture);
   const currentText = () =>
     page.evaluate(() =>
       editor.marks('current').map(({ from, to }) => editor.doc().sliceString(from, to)).join(''),
@@ -203,7 +182,7 @@ test('hover, caret and pointer link a name, a mark and a character', async () =>
 test('the arrow keys move through the names and marks, the editor following', async () => {
   const page = await newPage();
   await openPage(page);
-  await openSource(page, fixture, fixtureRecords);
+  await openSource(page, fixture);
   await page.focus('#listing');
   const seen = [];
   for (let i = 0; i < 5; ++i) {
@@ -232,29 +211,7 @@ test('a tap at phone width holds the symbol and brings the editor into view', as
   for (let i = 0; i < 40; ++i) lines.push(`x${i} := ${i};`);
   lines.push('y := $;');
   const source = Buffer.from(lines.join('\r\n'), 'latin1');
-  const records = [];
-  let offset = 0;
-  lines.forEach((line, n) => {
-    const words = n < 40 ? [[`x${n}`, 'ident'], [':=', 'becomes'], [String(n), 'intcon'], [';', 'semicolon']]
-      : [['y', 'ident'], [':=', 'becomes'], ['$', null], [';', 'semicolon']];
-    let at = 0;
-    for (const [text, symbol] of words) {
-      at = line.indexOf(text, at);
-      const base = { line: n, column: at + 1, offset: offset + at };
-      if (symbol === null) {
-        records.push({ kind: 'mark', number: 24, ...base, shown: true });
-      } else {
-        const record = { kind: 'symbol', symbol, ...base, end_line: n, end_column: at + text.length,
-          end_offset: offset + at + text.length };
-        if (symbol === 'ident') Object.assign(record, { word: text, reserved: false });
-        if (symbol === 'intcon') record.value = Number(text);
-        records.push(record);
-      }
-      at += text.length;
-    }
-    offset += line.length + 2;
-  });
-  await openSource(page, source, records.map((r) => JSON.stringify(r)).join('\n'));
+  await openSource(page, source);
   const mark = await page.$('.mark');
   await mark.scrollIntoViewIfNeeded();
   await mark.tap();
@@ -273,7 +230,7 @@ test('a tap at phone width holds the symbol and brings the editor into view', as
 test('the legend: all 51 symbols, what each stands for, how often; one chosen is highlighted', async () => {
   const page = await newPage();
   await openPage(page);
-  await openSource(page, fixture, fixtureRecords);
+  await openSource(page, fixture);
   await page.click('#legend-toggle');
   const rows = await page.$$eval('#legend-rows tr', (all) =>
     all.map((row) => [...row.cells].map((cell) => cell.textContent)),
@@ -295,7 +252,7 @@ test('the panes keep together: scrolling one brings the other to the same line',
   const page = await newPage();
   await openPage(page);
   const lines = Array.from({ length: 400 }, (_, i) => `(* line ${i} *)`);
-  await openSource(page, Buffer.from(lines.join('\n')), '', { linking: false });
+  await openSource(page, Buffer.from(lines.join('\n')));
   const wheel = async (selector, delta) => {
     const box = await page.$eval(selector, (element) => {
       const { left, top, width, height } = element.getBoundingClientRect();
@@ -319,7 +276,7 @@ test('the line numbers are the listing\'s, whatever the line ends', async () => 
   await openPage(page);
   for (const text of ['a\rb\rc', 'a\r\nb\nc\rd\r\n', '\r\r\n\n\r']) {
     const source = Buffer.from(text, 'latin1');
-    await openSource(page, source, '', { linking: false });
+    await openSource(page, source);
     const numbers = await page.$$eval('.cm-lineNumbers .cm-gutterElement', (all) =>
       all
         .filter((element) => element.style.visibility !== 'hidden')
@@ -358,7 +315,7 @@ test('a link holds the compressed source and its file name, and old links open',
   const page = await newPage();
   await openPage(page);
   const source = Buffer.from(`program p; ${'begin end; '.repeat(200)}\r\n`, 'latin1');
-  await openSource(page, source, '', { name: 'long.pas', linking: false });
+  await openSource(page, source, { name: 'long.pas' });
   await page.waitForFunction(() => location.hash.startsWith('#z='));
   const link = await page.evaluate(() => location.href);
   const [, z, name] = /#z=([^&]*)&name=(.*)$/.exec(link);
@@ -418,7 +375,7 @@ test('the page fits the window at 1280 x 800 and 1366 x 768', async () => {
 test('a Ctrl-Z at the start of a line: the page says where the source ends', async () => {
   const page = await newPage();
   await openPage(page);
-  await openSource(page, Buffer.from('begin\r\n\x1a end\r\nnever read\r\n', 'latin1'), '', { linking: false });
+  await openSource(page, Buffer.from('begin\r\n\x1a end\r\nnever read\r\n', 'latin1'));
   assert.match(await page.textContent('#exit'), /The source ends at line 1: a Ctrl-Z \(byte 26\) at the start of a line ends it, so the 3 lines from there are not scanned/);
 });
 
@@ -426,12 +383,10 @@ test('the screenshot: a symbol highlighted and its record', async () => {
   const page = await newPage();
   await openPage(page);
   const source = fs.readFileSync(path.join(root, 'examples/lexical-errors.pas'));
-  await openSource(page, source, ownRecords ? undefined : null, { name: 'lexical-errors.pas', linking: ownRecords });
-  if (ownRecords) {
-    const name = (await page.$$('.names'))[5];
-    await (await name.$$('.sym, .mark'))[2].hover();
-    assert.match(await page.textContent('#record'), /^mark 21/);
-  }
+  await openSource(page, source, { name: 'lexical-errors.pas' });
+  const names = (await page.$$('.names'))[5];
+  await (await names.$$('.sym, .mark'))[3].hover();
+  assert.match(await page.textContent('#record'), /^intcon: line 5/);
   const screenshot = process.env.PAGE_SCREENSHOT || path.join(root, 'build/web/page.png');
   await page.screenshot({ path: screenshot });
   assert.ok(fs.statSync(screenshot).size > 10000);
