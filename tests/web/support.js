@@ -79,9 +79,16 @@ function runOnSource(source) {
 }
 
 // For a page whose scanner makes no records yet: an init script that gives each run the records
-// `window.testRecords` holds (JSON Lines), as the worker would post them after the listing.
+// `window.testRecords` holds (JSON Lines), read into a table in a worker of their own and posted
+// after the listing, as the scanner's worker would.
 function recordsFromTest() {
   const RealWorker = window.Worker;
+  const reader = () => {
+    const text = `const symbolNames = ${JSON.stringify(symbolNames)};\nconst markKind = ${markKind};\n` +
+      `${recordTable}\nonmessage = ({ data }) => { const table = recordTable(data); ` +
+      'postMessage(table, Object.values(table).map((array) => array.buffer)); };';
+    return new RealWorker(URL.createObjectURL(new Blob([text], { type: 'text/javascript' })));
+  };
   window.Worker = class extends RealWorker {
     set onmessage(handler) {
       super.onmessage = (event) => {
@@ -91,7 +98,12 @@ function recordsFromTest() {
           return;
         }
         handler({ data: { ...event.data, records: true } });
-        handler({ data: { records: recordTable(lines) } });
+        const read = reader();
+        read.onmessage = ({ data }) => {
+          read.terminate();
+          handler({ data: { records: data } });
+        };
+        read.postMessage(lines);
       };
     }
   };
