@@ -147,35 +147,51 @@ function encodeLine(text, bytes, at) {
   return at;
 }
 
-// The bytes of the editor's `lines` (an array, or a count and a function giving line i) with
-// their line `ends`, and the map between editor positions and source bytes: each line's first
-// position and first byte, and whether its characters are one byte each.
+// The bytes of the editor's text (`lines`: the text, its lines joined by LF, or an array of its
+// lines) with their line `ends`, and the map between editor positions and source bytes: each
+// line's first position and first byte, and whether its characters are one byte each.
 function encodeSource(lines, ends) {
-  const count = typeof lines === 'function' ? ends.length + 1 : lines.length;
-  const lineAt = typeof lines === 'function' ? lines : (i) => lines[i];
-  let units = 0;
-  for (let i = 0; i < count; ++i) units += lineAt(i).length;
-  let bytes = new Uint8Array(3 * units + 2 * ends.length);
+  const text = typeof lines === 'string' ? lines : lines.join('\n');
+  const count = ends.length + 1;
+  let utf8;
+  // The encoder writes U+FFFD for a surrogate without its pair, as encodeLine does.
+  if (typeof TextEncoder === 'function' && !/[\uf780-\uf7ff]/.test(text)) {
+    utf8 = new TextEncoder().encode(text);
+  } else {
+    const buffer = new Uint8Array(3 * text.length);
+    utf8 = buffer.subarray(0, encodeLine(text, buffer, 0));
+  }
+  let crlf = 0;
+  for (const end of ends) if (end.length === 2) ++crlf;
+  const bytes = new Uint8Array(utf8.length + crlf);
   const startPos = new Int32Array(count + 1);
   const startByte = new Int32Array(count + 1);
   const simple = new Uint8Array(count);
   let at = 0;
-  let pos = 0;
-  for (let i = 0; i < count; ++i) {
-    const text = lineAt(i);
-    startPos[i] = pos;
-    startByte[i] = at;
-    at = encodeLine(text, bytes, at);
-    simple[i] = at - startByte[i] === text.length ? 1 : 0;
-    pos += text.length + 1;
-    if (i < ends.length) {
-      bytes[at++] = ends[i].charCodeAt(0);
-      if (ends[i].length === 2) bytes[at++] = 10;
+  let line = 0;
+  for (let i = 0; i < utf8.length; ++i) {
+    const byte = utf8[i];
+    if (byte !== 10) {
+      bytes[at++] = byte;
+      continue;
     }
+    const end = ends[line++];
+    bytes[at++] = end.charCodeAt(0);
+    if (end.length === 2) bytes[at++] = 10;
+    startByte[line] = at;
   }
-  startPos[count] = pos;
   startByte[count] = at;
-  bytes = bytes.slice(0, at);
+  for (let l = 1, pos = 0; l < count; ++l) {
+    pos = text.indexOf('\n', pos) + 1;
+    startPos[l] = pos;
+  }
+  startPos[count] = text.length + 1;
+  for (let l = 0; l < count; ++l) {
+    const endLength = l < ends.length ? ends[l].length : 0;
+    const lineBytes = startByte[l + 1] - startByte[l] - endLength;
+    simple[l] = lineBytes === startPos[l + 1] - startPos[l] - 1 ? 1 : 0;
+  }
+  const lineAt = (l) => text.slice(startPos[l], startPos[l + 1] - 1);
   return { bytes, map: { count, lineAt, startPos, startByte, simple } };
 }
 

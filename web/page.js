@@ -94,7 +94,7 @@ function startRun(files, input, done = () => {}, recordsOf = null) {
 // The bytes of the editor's text.
 function editorSource() {
   const doc = editor.doc();
-  return encodeSource((i) => doc.line(i + 1).text, editor.ends()).bytes;
+  return encodeSource(doc.toString(), editor.ends()).bytes;
 }
 
 // Lists the editor's text now: its bytes, with the map between them and the editor's positions.
@@ -102,7 +102,7 @@ function listEditor() {
   clearTimeout(typingTimer);
   typingTimer = 0;
   const doc = editor.doc();
-  const { bytes, map } = encodeSource((i) => doc.line(i + 1).text, editor.ends());
+  const { bytes, map } = encodeSource(doc.toString(), editor.ends());
   running = { doc, bytes, map, since: editor.ChangeSet.empty(doc.length) };
   $('source-facts').textContent = `The listing is made from ${describeBytes(bytes, editor.ends())}`;
   const source = running;
@@ -119,6 +119,7 @@ function listingShown(source) {
 // source's.
 function showBreakdown(message) {
   listed = null;
+  latestShown = null;
   ++renderToken;
   output.replaceChildren();
   exitLine.textContent = '';
@@ -126,30 +127,48 @@ function showBreakdown(message) {
   editor.setMarks('errors', []);
 }
 
+let latestShown = null;
+
+// Runs `action` once a frame has been painted: the page answers in between.
+function afterFrame(action) {
+  requestAnimationFrame(() => setTimeout(action));
+}
+
+// The output is read in a task of its own, and the listing put on the page from the next: a large
+// listing takes a while to read.
 function showRun(bytes, status, done) {
   const source = running;
   running = null;
-  const { lines } = readOutput(bytesToLatin1(bytes), status);
-  const count = lines.filter((line) => line.kind === 'listed').length;
-  const shown = { output: bytes, status, source, lines: count, records: null, names: 0 };
+  const shown = { output: bytes, status, source, records: null };
+  latestShown = shown;
   listed = source ? shown : null;
   current = null;
   hoverEnded();
-  const rendered = render(lines, () => {
-    if (source) ctrlZNote(source, count);
-    done();
+  const rendered = new Promise((resolve) => {
+    afterFrame(() => {
+      if (latestShown !== shown) return;
+      const text = bytesToLatin1(bytes);
+      afterFrame(() => {
+        if (latestShown !== shown) return;
+        const { lines } = readOutput(text, status);
+        const count = lines.filter((line) => line.kind === 'listed').length;
+        render(lines, () => {
+          if (source) ctrlZNote(source, count);
+          done();
+        }).then(resolve);
+        exitLine.textContent = `exit status ${status}: ${exitMeaning(status)}`;
+        exitLine.classList.toggle('failed', status !== 0);
+        statusLine.textContent = `${count} lines listed; exit status ${status}`;
+      });
+    });
   });
-  exitLine.textContent = `exit status ${status}: ${exitMeaning(status)}`;
-  exitLine.classList.toggle('failed', status !== 0);
-  statusLine.textContent = `${count} lines listed; exit status ${status}`;
   return {
     records(table, failure) {
-      if (listed !== shown) return;
-      if (!table) {
-        statusLine.textContent += `; no records of the symbols: ${failure || 'none were made'}`;
-        return;
-      }
-      rendered.then((names) => linkRecords(shown, table, names));
+      rendered.then((names) => {
+        if (listed !== shown) return;
+        if (table) linkRecords(shown, table, names);
+        else statusLine.textContent += `; no records of the symbols: ${failure || 'none were made'}`;
+      });
     },
   };
 }
@@ -316,9 +335,15 @@ function linkRecords(shown, table, names) {
     return;
   }
   shown.records = { table, symbols, marks, shownMarks };
-  showErrorMarks();
-  fillLegend();
-  output.dataset.linked = output.dataset.rendered;
+  afterFrame(() => {
+    if (listed !== shown) return;
+    showErrorMarks();
+    afterFrame(() => {
+      if (listed !== shown) return;
+      fillLegend();
+      output.dataset.linked = output.dataset.rendered;
+    });
+  });
 }
 
 // The editor's positions of the listing's source bytes [from, to), through the edits since.
@@ -838,7 +863,9 @@ function setSource(bytes, name) {
   $('source-name').textContent = name;
   current = null;
   editor.setText(text, ends, ends[0] || '\r\n');
-  listEditor();
+  // In a task of its own: a large source takes a while to show and to list.
+  clearTimeout(typingTimer);
+  typingTimer = setTimeout(listEditor);
 }
 
 function userSource(bytes, name) {

@@ -49,7 +49,7 @@ for (const [name, source] of Object.entries(sources)) {
       assert.equal(listing.positionAt(map, byte), pos, `byte ${byte}`);
       const units = text.codePointAt(pos) > 0xffff ? 2 : 1;
       const character = text.slice(pos, pos + units);
-      const written = listing.encodeSource([character], []).bytes.length;
+      const written = character === '\n' ? 0 : listing.encodeSource([character], []).bytes.length;
       byte += character === '\n' ? ends[line++].length : written;
       pos += units;
     }
