@@ -3,16 +3,34 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace pascals {
 
 namespace {
 
-template <typename Number>
-void append_number(std::string& out, Number value) {
-  char text[32];
+template <typename Integer>
+void append_number(std::string& out, Integer value) {
+  char text[24];
   const auto result = std::to_chars(text, text + sizeof text, value);
   out.append(text, result.ptr);
+}
+
+// The shortest decimal form that reads back as the same double (every C++ library formats with
+// a precision; not every one has the shortest form of to_chars).
+void append_number(std::string& out, double value) {
+  char text[32];
+  if (value == std::trunc(value) && std::fabs(value) < 1e17) {  // a whole number as one
+    std::snprintf(text, sizeof text, "%.0f", value);
+    out += text;
+    return;
+  }
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  out += text;
 }
 
 // Each byte as the code point of the same number, in UTF-8; quotes, backslashes and control

@@ -28,6 +28,7 @@ struct GoldenCase {
   std::string input;
   fs::path expected;  // every byte of standard output; for a failed run, those before the report
   fs::path status;    // the exit status when it is not 0; empty where none may be
+  fs::path symbols;   // for a complete run, what pascals-symbols writes for its source
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* out) {
@@ -35,8 +36,12 @@ void PrintTo(const GoldenCase& c, std::ostream* out) {
 }
 
 GoldenCase read_case(const fs::path& folder) {
-  return {folder.filename().string(), folder, read_file((folder / "input").string()),
-          folder / "expected", folder / "status"};
+  return {folder.filename().string(),
+          folder,
+          read_file((folder / "input").string()),
+          folder / "expected",
+          folder / "status",
+          folder / "expected.jsonl"};
 }
 
 // An example: its name typed at the prompt and Enter after the listing, `NAME.listing` beside it.
@@ -47,7 +52,8 @@ GoldenCase read_example(const fs::path& source) {
           source.parent_path(),
           source.filename().string() + "\r\n\r\n",
           fs::path(source).replace_extension(".listing"),
-          {}};
+          {},
+          fs::path(source).replace_extension(".jsonl")};
 }
 
 std::vector<GoldenCase> by_name(std::vector<GoldenCase> cases) {
@@ -131,6 +137,37 @@ TEST_P(Golden, OutputAndStatusMatch) {
     write_golden(GetParam(), result);
   } else {
     expect_golden(GetParam(), result);
+  }
+}
+
+// pascals-symbols on the source the case's run lists: the file typed at the prompt, or, for an
+// empty name, what follows the name's line end on standard input.
+RunResult run_symbols(const GoldenCase& c) {
+  const std::size_t name_end = c.input.find_first_of("\r\n");
+  std::string name = c.input.substr(0, std::min<std::size_t>(name_end, 20));
+  std::replace(name.begin(), name.end(), '\\', '/');
+  ChildSetup setup;
+  setup.program = symbols_program_path();
+  setup.arguments = {name.empty() ? "-" : name};
+  std::string rest;
+  if (name.empty() && name_end != std::string::npos) {
+    const std::size_t source =
+        c.input.compare(name_end, 2, "\r\n") == 0 ? name_end + 2 : name_end + 1;
+    rest = c.input.substr(source);
+  }
+  return run_with_input(c.folder.string(), rest, setup);
+}
+
+TEST_P(Golden, SymbolsMatch) {
+  const GoldenCase& c = GetParam();
+  if (expected_status(c) != 0) GTEST_SKIP() << "the run fails: its source gives no records";
+  const RunResult result = run_symbols(c);
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.status;
+  EXPECT_EQ(result.status, 0);
+  if (updating()) {
+    std::ofstream(c.symbols, std::ios::binary) << result.output;
+  } else {
+    EXPECT_EQ(result.output, read_file(c.symbols.string()));
   }
 }
 

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "e2e/program_runner.h"
-#include "io/platform.h"  // PASCALS_SANITIZED: the tests are built as the program is
 #include "support/error_report.h"
 
 namespace pascals::e2e {

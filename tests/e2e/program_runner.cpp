@@ -27,6 +27,14 @@ const char* program_path() {
   return path;
 }
 
+const char* symbols_program_path() {
+  static const char* const path = [] {
+    const char* chosen = std::getenv("PASCALS_SYMBOLS_BINARY");
+    return chosen != nullptr && *chosen != '\0' ? chosen : PASCALS_SYMBOLS_BINARY;
+  }();
+  return path;
+}
+
 namespace {
 
 // Makes `handle` the child's standard handle `standard`, open across exec. A handle that already
@@ -43,8 +51,12 @@ void hand_to_child(int handle, int standard) {
 }  // namespace
 
 int start_program(const std::string& directory, const ChildSetup& setup) {
-  const char* const program = program_path();
+  const char* const program = setup.program != nullptr ? setup.program : program_path();
   if (access(program, X_OK) != 0) throw std::runtime_error(std::string("cannot start ") + program);
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (const std::string& argument : setup.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid != 0) return pid;
   // Only calls that are safe after fork from here on. An ignored signal would stay ignored
@@ -65,8 +77,7 @@ int start_program(const std::string& directory, const ChildSetup& setup) {
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
   if (chdir(directory.c_str()) != 0) _exit(127);
-  char* argv[] = {const_cast<char*>(program), nullptr};
-  execv(program, argv);
+  execv(program, argv.data());
   _exit(127);
 }
 
@@ -108,13 +119,11 @@ bool ends_within(int pid, std::chrono::milliseconds limit, RunResult& ended) {
   return false;
 }
 
-RunResult run_program(const std::string& directory, const std::string& input,
-                      const std::string& output,
-                      const std::vector<std::pair<int, rlim_t>>& limits) {
-  ChildSetup setup;
+namespace {
+RunResult run_with_files(const std::string& directory, const std::string& input,
+                         const std::string& output, ChildSetup setup) {
   setup.input = open(input.c_str(), O_RDONLY | O_CLOEXEC);
   setup.output = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  setup.limits = limits;
   if (setup.input < 0 || setup.output < 0) throw std::runtime_error("cannot open " + output);
   const int pid = start_program(directory, setup);
   close(setup.input);
@@ -123,11 +132,21 @@ RunResult run_program(const std::string& directory, const std::string& input,
   if (output != "/dev/null" && output != "/dev/full") result.output = read_file(output);
   return result;
 }
+}  // namespace
 
-RunResult run_with_input(const std::string& directory, std::string_view input_bytes) {
+RunResult run_program(const std::string& directory, const std::string& input,
+                      const std::string& output,
+                      const std::vector<std::pair<int, rlim_t>>& limits) {
+  ChildSetup setup;
+  setup.limits = limits;
+  return run_with_files(directory, input, output, setup);
+}
+
+RunResult run_with_input(const std::string& directory, std::string_view input_bytes,
+                         const ChildSetup& setup) {
   TempDir io;
   io.write("stdin", input_bytes);
-  return run_program(directory, io.file("stdin"), io.file("stdout"));
+  return run_with_files(directory, io.file("stdin"), io.file("stdout"), setup);
 }
 
 TempDir::TempDir() {

@@ -20,10 +20,16 @@ struct RunResult {
   std::string output;   // every byte of standard output
 };
 
+// The JSON Lines program under test: the one built beside the tests, or another named by the
+// environment variable PASCALS_SYMBOLS_BINARY.
+const char* symbols_program_path();
+
 // What a started program gets: handles for its standard input, output and error (-1 keeps the
 // test's own), a terminal to make its controlling one and its standard input and output, and
-// resource limits.
+// resource limits. The program is the one under test unless another is named, with arguments.
 struct ChildSetup {
+  const char* program = nullptr;
+  std::vector<std::string> arguments;
   int input = -1;
   int output = -1;
   int error = -1;
@@ -55,8 +61,10 @@ RunResult run_program(const std::string& directory, const std::string& input,
                       const std::string& output,
                       const std::vector<std::pair<int, rlim_t>>& limits = {});
 
-// As run_program, with standard input holding `input_bytes` and standard output captured.
-RunResult run_with_input(const std::string& directory, std::string_view input_bytes);
+// As run_program, with standard input holding `input_bytes` and standard output captured; the
+// program and its arguments as `setup` names them.
+RunResult run_with_input(const std::string& directory, std::string_view input_bytes,
+                         const ChildSetup& setup = {});
 
 // A fresh temporary directory, removed by its destructor.
 struct TempDir {

@@ -12,7 +12,7 @@
 namespace pascals {
 namespace {
 
-using testing::scanned_names;
+using testing::found_symbols;
 
 std::string name_of(Symbol symbol) {
   return std::string(name_text(symbol_names[static_cast<std::size_t>(symbol)]));
@@ -81,10 +81,10 @@ TEST(Vocabulary, EveryReservedWordScansToTheNameOfItsSymbolAndANearMissToIdent) 
     const std::string word = word_of(keyword_table[k]);
     std::string upper = word;
     for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
-    const std::string names = scanned_names(word + " " + upper + " " + word + "x");
+    const std::string names = found_symbols(word + " " + upper + " " + word + "x");
     const std::string name = names.substr(0, names.find(' '));
     EXPECT_EQ(symbol_named(name), keyword_symbols[k]) << word;
-    EXPECT_EQ(names, name + " " + name + " ident ") << word;
+    EXPECT_EQ(names, name + " " + name + " ident") << word;
   }
 }
 
@@ -104,36 +104,36 @@ TEST(Vocabulary, EveryCharacterAloneScansAsItsClassSays) {
     std::string expected;
     switch (cls) {
       case CharClass::letter:
-        expected = "ident ";
+        expected = "ident";
         break;
       case CharClass::digit:
-        expected = "intcon ";
+        expected = "intcon";
         break;
       case CharClass::skipped:
         break;
       case CharClass::colon:
-        expected = "colon ";
+        expected = "colon";
         break;
       case CharClass::less:
-        expected = "lss ";
+        expected = "lss";
         break;
       case CharClass::greater:
-        expected = "gtr ";
+        expected = "gtr";
         break;
       case CharClass::period:
-        expected = "period ";
+        expected = "period";
         break;
       case CharClass::quote:
         continue;  // a literal that never closes: the scanner tests' cases
       case CharClass::left_paren:
       case CharClass::special:
-        expected = name_of(special) + " ";
+        expected = name_of(special);
         break;
       case CharClass::illegal:
-        expected = " **** ^24";
+        expected = "^24";
         break;
     }
-    EXPECT_EQ(scanned_names(std::string(1, c)), expected) << code;
+    EXPECT_EQ(found_symbols(std::string(1, c)), expected) << code;
   }
 }
 
