@@ -529,11 +529,12 @@ function pointAt(pos, how) {
   const atMark = marks.filter((i) => table.offset[i] === byte);
   const k = lowerBound(symbolOffsets(records), byte + 1) - 1;
   const symbol = k >= 0 && table.end[symbols[k]] > byte ? symbols[k] : -1;
+  const from = jumping ? 'listing' : 'editor';
   if (symbol >= 0) {
-    showRecord(symbol, 'editor');
+    showRecord(symbol, from);
     if (atMark.length) recordLine.textContent += ` Also here: mark ${markTitle(table, atMark[0])}.`;
   } else if (atMark.length) {
-    showRecord(atMark[0], 'editor');
+    showRecord(atMark[0], from);
   } else {
     editor.setMarks('current', []);
     setListingHighlight('current', []);
@@ -686,8 +687,15 @@ function jumpToMarkText(element) {
   if (marks[index]) jumpTo(Number(line.dataset.line), marks[index].column);
 }
 
+let jumping = false; // the cursor is put where the listing points: the listing stays as it is
+
 function placeCursor(pos) {
-  editor.setCursor(pos);
+  jumping = true;
+  try {
+    editor.setCursor(pos);
+  } finally {
+    jumping = false;
+  }
   // At phone width the editor may be off screen: the page scrolls to it too.
   const box = editor.view.coordsAtPos(pos);
   const frame = $('editor').getBoundingClientRect();

@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+const vm = require('node:vm');
 
 const root = path.resolve(__dirname, '../..');
 const build = path.resolve(process.env.PASCALS_WEB_BUILD || path.join(root, 'build/web'));
@@ -65,6 +66,36 @@ async function launchChromium() {
 }
 
 const pageAddress = `file://${path.join(site, 'index.html')}`;
+
+// The page's own scanner (site/scanner.js) run under node as the page runs it in a worker: the
+// files written, `input` typed, and the records of `recordsOf` asked for. Resolves to the
+// output's bytes, the exit status and the records' JSON Lines (null when none were made).
+function runPageScanner(files, input, recordsOf = null) {
+  const listing = require(path.join(root, 'web/listing.js'));
+  const text = fs.readFileSync(path.join(site, 'scanner.js'), 'utf8');
+  return new Promise((resolve, reject) => {
+    let result = null;
+    const self = {
+      location: { href: 'blob:' },
+      postMessage(message) {
+        if (message.failure !== undefined || message.recordsFailure !== undefined) {
+          reject(new Error(message.failure ?? message.recordsFailure));
+        } else if (message.output !== undefined) {
+          result = { output: Buffer.from(message.output), status: message.status, records: null };
+          if (!message.records) resolve(result);
+        } else {
+          const { text: lines } = message.records;
+          resolve({ ...result, records: Buffer.from(lines).toString('utf8') });
+        }
+      },
+    };
+    const { symbolNames, markKind, recordTable } = listing;
+    const globals = { self, importScripts() {}, atob, WebAssembly, TextEncoder, TextDecoder };
+    const context = vm.createContext({ ...globals, symbolNames, markKind, recordTable });
+    vm.runInContext(`${text}\nscannerWorker()`, context);
+    self.onmessage({ data: { files, input, recordsOf } });
+  });
+}
 
 // The program's run on a file holding `source`, its name typed at the prompt and Enter after the
 // closing message, as the page runs it.
@@ -127,6 +158,7 @@ const scannerMakesRecords = () =>
   fs.readFileSync(path.join(site, 'scanner.js'), 'latin1').includes('Module["_pascals_page_records"]');
 
 module.exports = {
+  runPageScanner,
   recordsFromTest,
   symbolRecords,
   scannerMakesRecords,
