@@ -34,7 +34,7 @@ const symbolMeanings = [
 const workerAddress = URL.createObjectURL(
   new Blob(
     [`const symbolNames = ${JSON.stringify(symbolNames)};\nconst markKind = ${markKind};\n`,
-     `${recordTable}\n(${scannerWorker})()`],
+     `${recordTable}\n${bytesToLatin1}\n(${scannerWorker})()`],
     { type: 'text/javascript' },
   ),
 );
@@ -68,7 +68,7 @@ function startRun(files, input, done = () => {}, recordsOf = null) {
   worker = run;
   statusLine.textContent = 'Listing…';
   const finish = () => {
-    run.terminate();
+    setTimeout(() => run.terminate());
     if (worker === run) worker = null;
   };
   let shown = null;
@@ -78,7 +78,7 @@ function startRun(files, input, done = () => {}, recordsOf = null) {
       showBreakdown(`The scanner broke down: ${data.failure}`);
     } else if (data.output !== undefined) {
       if (!data.records) finish();
-      shown = showRun(new Uint8Array(data.output), data.status, done);
+      shown = showRun(new Uint8Array(data.output), data.text, data.status, done);
     } else {
       finish();
       if (shown) shown.records(data.records || null, data.recordsFailure);
@@ -134,9 +134,9 @@ function afterFrame(action) {
   requestAnimationFrame(() => setTimeout(action));
 }
 
-// The output is read in a task of its own, and the listing put on the page from the next: a large
-// listing takes a while to read.
-function showRun(bytes, status, done) {
+// The output (read as text in the worker) is read line by line once a frame has been painted, and
+// the listing put on the page from there: a large listing takes a while to read.
+function showRun(bytes, text, status, done) {
   const source = running;
   running = null;
   const shown = { output: bytes, status, source, records: null };
@@ -147,19 +147,15 @@ function showRun(bytes, status, done) {
   const rendered = new Promise((resolve) => {
     afterFrame(() => {
       if (latestShown !== shown) return;
-      const text = bytesToLatin1(bytes);
-      afterFrame(() => {
-        if (latestShown !== shown) return;
-        const { lines } = readOutput(text, status);
-        const count = lines.filter((line) => line.kind === 'listed').length;
-        render(lines, () => {
-          if (source) ctrlZNote(source, count);
-          done();
-        }).then(resolve);
-        exitLine.textContent = `exit status ${status}: ${exitMeaning(status)}`;
-        exitLine.classList.toggle('failed', status !== 0);
-        statusLine.textContent = `${count} lines listed; exit status ${status}`;
-      });
+      const { lines } = readOutput(text, status);
+      const count = lines.filter((line) => line.kind === 'listed').length;
+      render(lines, () => {
+        if (source) ctrlZNote(source, count);
+        done();
+      }).then(resolve);
+      exitLine.textContent = `exit status ${status}: ${exitMeaning(status)}`;
+      exitLine.classList.toggle('failed', status !== 0);
+      statusLine.textContent = `${count} lines listed; exit status ${status}`;
     });
   });
   return {
@@ -407,7 +403,10 @@ function describeRecord(i) {
   if ('length' in record) values.push(`length ${record.length}`);
   if ('word' in record) values.push(`word "${record.word}"`, record.reserved ? 'a reserved word' : 'not reserved');
   const bytes = `bytes ${record.offset} to ${record.end_offset - 1}`;
-  return `${record.symbol}: ${span} (${bytes})${values.length ? `; ${values.join(', ')}` : ''}.`;
+  // A number's mark 21 comes just before its record.
+  const out = i > 0 && table.kind[i - 1] === markKind && table.number[i - 1] === 21;
+  const note = out ? ' Mark 21 was made for it: the number is out of range.' : '';
+  return `${record.symbol}: ${span} (${bytes})${values.length ? `; ${values.join(', ')}` : ''}.${note}`;
 }
 
 // --- Highlights: the symbol or mark in hand, in the editor and in the listing ---

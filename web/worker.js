@@ -29,8 +29,12 @@ function takeOutput(stream, buffer, offset, length) {
 let records = null; // the JSON Lines, taken before main
 
 Module.onExit = (status) => {
-  const written = output.slice(0, outputLength).buffer;
-  self.postMessage({ output: written, status, records: records !== null }, [written]);
+  const written = output.slice(0, outputLength);
+  // The page reads the output as text, one character per byte: read here, off its thread.
+  const text = bytesToLatin1(written);
+  self.postMessage({ output: written.buffer, text, status, records: records !== null }, [
+    written.buffer,
+  ]);
   // The listing first; then its records, which take longer to read.
   if (records === null) return;
   try {

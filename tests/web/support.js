@@ -89,9 +89,9 @@ function runPageScanner(files, input, recordsOf = null) {
         }
       },
     };
-    const { symbolNames, markKind, recordTable } = listing;
+    const { symbolNames, markKind, recordTable, bytesToLatin1 } = listing;
     const globals = { self, importScripts() {}, atob, WebAssembly, TextEncoder, TextDecoder };
-    const context = vm.createContext({ ...globals, symbolNames, markKind, recordTable });
+    const context = vm.createContext({ ...globals, symbolNames, markKind, recordTable, bytesToLatin1 });
     vm.runInContext(`${text}\nscannerWorker()`, context);
     self.onmessage({ data: { files, input, recordsOf } });
   });
