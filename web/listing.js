@@ -381,36 +381,52 @@ function marksIn(text) {
 // 'dialogue' (the greeting and the prompt), 'listed' (with its number), 'names' (the symbol names
 // under a listed line and its marks, with the listed line's number), 'gap' (the empty line after
 // marks), 'closing' (the message after the last line) and 'report' (the run-time error report of
-// a failed run). `ended` tells whether the last line was ended.
-function readOutput(output, status) {
+// a failed run). `ended` tells whether the last line was ended; next(count) reads the next
+// `count` lines, so that a long output can be read a part at a time.
+function outputReader(output, status) {
   const start = status === 0 ? -1 : reportStart(output, status);
   const body = start < 0 ? output : output.slice(0, start);
   const texts = body.split('\r\n');
   const ended = texts[texts.length - 1] === '';
   if (ended) texts.pop();
-  const lines = [];
-  let previous = null;
-  for (const text of texts) {
-    let line;
-    if (lines.length < 3) {
-      line = { kind: 'dialogue', text };
-    } else if (previous.kind === 'listed') {
-      const marks = text.includes('^') ? marksIn(text) : [];
-      line = { kind: 'names', text, line: previous.line, marks };
-    } else if (previous.kind === 'names' && previous.marks.length > 0 && text === '') {
-      line = { kind: 'gap', text };
-    } else if (text === ' Source completed') {
-      line = { kind: 'closing', text };
-    } else {
-      const number = listedLine.exec(text);
-      line = number ? { kind: 'listed', text, line: Number(number[1]) } : { kind: 'other', text };
-    }
-    lines.push(line);
-    previous = line;
-  }
   const report = start < 0 ? [] : output.slice(start).split('\r\n').slice(0, -2);
-  for (const text of report) lines.push({ kind: 'report', text });
-  return { lines, ended: ended || report.length > 0 };
+  let index = 0;
+  let reported = 0;
+  let previous = null;
+  const read = (text) => {
+    if (index <= 3) return { kind: 'dialogue', text };
+    if (previous.kind === 'listed') {
+      const marks = text.includes('^') ? marksIn(text) : [];
+      return { kind: 'names', text, line: previous.line, marks };
+    }
+    if (previous.kind === 'names' && previous.marks.length > 0 && text === '') {
+      return { kind: 'gap', text };
+    }
+    if (text === ' Source completed') return { kind: 'closing', text };
+    const number = listedLine.exec(text);
+    return number ? { kind: 'listed', text, line: Number(number[1]) } : { kind: 'other', text };
+  };
+  return {
+    ended: ended || report.length > 0,
+    done: () => index >= texts.length && reported >= report.length,
+    next(count) {
+      const lines = [];
+      while (lines.length < count && index < texts.length) {
+        ++index;
+        previous = read(texts[index - 1]);
+        lines.push(previous);
+      }
+      while (lines.length < count && reported < report.length) {
+        lines.push({ kind: 'report', text: report[reported++] });
+      }
+      return lines;
+    },
+  };
+}
+
+function readOutput(output, status) {
+  const reader = outputReader(output, status);
+  return { lines: reader.next(Infinity), ended: reader.ended };
 }
 
 // The stored position (from 1) at `offset` in a listed line's text.
@@ -480,6 +496,7 @@ if (typeof module !== 'undefined') {
     describeBytes,
     sourceOffsetOf,
     readOutput,
+    outputReader,
     marksIn,
     listedPosition,
     base64urlEncode,

@@ -61,34 +61,45 @@ let addressBehind = false; // the source has changed since the address was set
 // --- Runs ---
 
 // Runs the program on `files` ([name, bytes] pairs) with `input` typed at the console, and shows
-// its listing, then calls `listed`; a run still in progress is abandoned.
+// its listing, then calls `done`; meanwhile another worker makes the records of `recordsOf`, for
+// the listing to be linked by. A run still in progress is abandoned.
+let workers = [];
 function startRun(files, input, done = () => {}, recordsOf = null) {
-  if (worker) worker.terminate();
-  const run = new Worker(workerAddress);
-  worker = run;
+  for (const old of workers) old.terminate();
+  workers = [];
   statusLine.textContent = 'Listing…';
-  const finish = () => {
-    setTimeout(() => run.terminate());
-    if (worker === run) worker = null;
-  };
   let shown = null;
-  run.onmessage = ({ data }) => {
+  let records; // undefined until they come
+  const link = () => {
+    if (shown && records !== undefined) shown.records(records.table, records.failure);
+  };
+  const start = (message, answered) => {
+    const run = new Worker(workerAddress);
+    workers.push(run);
+    run.onmessage = ({ data }) => {
+      setTimeout(() => run.terminate());
+      answered(data);
+    };
+    run.onerror = (event) => {
+      run.terminate();
+      showBreakdown(`The scanner could not run: ${event.message}`);
+    };
+    run.postMessage(message);
+  };
+  start({ files, input }, (data) => {
     if (data.failure !== undefined) {
-      finish();
       showBreakdown(`The scanner broke down: ${data.failure}`);
-    } else if (data.output !== undefined) {
-      if (!data.records) finish();
-      shown = showRun(new Uint8Array(data.output), data.text, data.status, done);
-    } else {
-      finish();
-      if (shown) shown.records(data.records || null, data.recordsFailure);
+      return;
     }
-  };
-  run.onerror = (event) => {
-    finish();
-    showBreakdown(`The scanner could not run: ${event.message}`);
-  };
-  run.postMessage({ files, input, recordsOf });
+    shown = showRun(new Uint8Array(data.output), data.text, data.status, done);
+    link();
+  });
+  if (recordsOf) {
+    start({ files, recordsOf }, (data) => {
+      records = { table: data.records || null, failure: data.recordsFailure };
+      link();
+    });
+  }
 }
 
 // The bytes of the editor's text.
@@ -147,15 +158,14 @@ function showRun(bytes, text, status, done) {
   const rendered = new Promise((resolve) => {
     afterFrame(() => {
       if (latestShown !== shown) return;
-      const { lines } = readOutput(text, status);
-      const count = lines.filter((line) => line.kind === 'listed').length;
-      render(lines, () => {
+      let count = 0;
+      render(outputReader(text, status), (line) => (count += line.kind === 'listed'), () => {
         if (source) ctrlZNote(source, count);
+        statusLine.textContent = `${count} lines listed; exit status ${status}`;
         done();
       }).then(resolve);
       exitLine.textContent = `exit status ${status}: ${exitMeaning(status)}`;
       exitLine.classList.toggle('failed', status !== 0);
-      statusLine.textContent = `${count} lines listed; exit status ${status}`;
     });
   });
   return {
@@ -224,36 +234,36 @@ function lineHtml(line, count) {
 // The chunks of the listing on the page: the first listed line and the first name of each.
 let chunks = [];
 
-// The first lines at once, the rest a slice at a time once they are painted, so that the page keeps
-// answering; then `done`. Resolves to the number of names once all are on the page.
-function render(lines, done) {
+// A slice of lines at a time, each once the last is painted, so that the page keeps answering;
+// then `done`. Resolves to the number of names once all are on the page.
+function render(reader, each, done) {
   const token = ++renderToken;
   output.replaceChildren();
   chunks = [];
   const count = { names: 0, marks: 0 };
-  let next = 0;
   let lastListed = -1;
   const addChunk = () => {
-    const end = Math.min(next + chunkLines, lines.length);
+    const lines = reader.next(chunkLines);
     const chunk = document.createElement('div');
     chunk.className = 'chunk';
-    chunk.style.setProperty('--lines', end - next);
+    chunk.style.setProperty('--lines', lines.length);
     chunks.push({ element: chunk, firstLine: lastListed + 1, firstName: count.names });
     let html = '';
-    for (let i = next; i < end; ++i) {
-      html += lineHtml(lines[i], count);
-      if (lines[i].kind === 'listed') lastListed = lines[i].line;
+    for (const line of lines) {
+      html += lineHtml(line, count);
+      each(line);
+      if (line.kind === 'listed') lastListed = line.line;
     }
     chunk.innerHTML = html;
     output.append(chunk);
-    next = end;
   };
   return new Promise((resolve) => {
     const addSlice = () => {
       if (token !== renderToken) return;
       const until = performance.now() + sliceTime;
-      while (next < lines.length && performance.now() < until) addChunk();
-      if (next < lines.length) {
+      do addChunk();
+      while (!reader.done() && performance.now() < until);
+      if (!reader.done()) {
         setTimeout(addSlice);
         return;
       }
@@ -267,8 +277,7 @@ function render(lines, done) {
         }),
       );
     };
-    addChunk();
-    requestAnimationFrame(() => setTimeout(addSlice));
+    afterFrame(addSlice);
   });
 }
 
@@ -869,10 +878,12 @@ function setSource(bytes, name) {
   fileName = name;
   $('source-name').textContent = name;
   current = null;
-  editor.setText(text, ends, ends[0] || '\r\n');
-  // In a task of its own: a large source takes a while to show and to list.
+  // Shown, then listed, each in a task of its own: a large source takes a while to do both.
   clearTimeout(typingTimer);
-  typingTimer = setTimeout(listEditor);
+  typingTimer = setTimeout(() => {
+    editor.setText(text, ends, ends[0] || '\r\n');
+    typingTimer = setTimeout(listEditor);
+  });
 }
 
 function userSource(bytes, name) {

@@ -26,25 +26,27 @@ function takeOutput(stream, buffer, offset, length) {
   return length;
 }
 
-let records = null; // the JSON Lines, taken before main
-
 Module.onExit = (status) => {
   const written = output.slice(0, outputLength);
   // The page reads the output as text, one character per byte: read here, off its thread.
   const text = bytesToLatin1(written);
-  self.postMessage({ output: written.buffer, text, status, records: records !== null }, [
-    written.buffer,
-  ]);
-  // The listing first; then its records, which take longer to read.
-  if (records === null) return;
+  self.postMessage({ output: written.buffer, text, status }, [written.buffer]);
+};
+
+// The records of `path`, as a table (recordTable and its names are given by the page with the
+// worker's text), or null where this build makes none.
+function postRecords(path) {
+  if (typeof Module._pascals_page_records !== 'function') {
+    self.postMessage({ records: null });
+    return;
+  }
   try {
-    const table = recordTable(records); // given by the page with the worker's text
-    const buffers = Object.values(table).map((array) => array.buffer);
-    self.postMessage({ records: table }, buffers);
+    const table = recordTable(Module.ccall('pascals_page_records', 'string', ['string'], [path]));
+    self.postMessage({ records: table }, Object.values(table).map((array) => array.buffer));
   } catch (error) {
     self.postMessage({ recordsFailure: String(error) });
   }
-};
+}
 
 Module.onAbort = (what) => self.postMessage({ failure: String(what) });
 
@@ -59,11 +61,11 @@ self.onmessage = async ({ data }) => {
     if (slash > 0) Module.FS.mkdirTree(name.slice(0, slash));
     Module.FS.writeFile(name, bytes);
   }
-  input = data.input;
-  // Before main: the runtime ends with it.
-  if (data.recordsOf && typeof Module._pascals_page_records === 'function') {
-    records = Module.ccall('pascals_page_records', 'string', ['string'], [data.recordsOf]);
+  if (data.recordsOf) {
+    postRecords(data.recordsOf);
+    return;
   }
+  input = data.input;
   const stdout = Module.FS.getStream(1);
   stdout.stream_ops = Object.assign({}, stdout.stream_ops, { write: takeOutput });
   Module.callMain([]);

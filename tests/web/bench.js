@@ -54,7 +54,6 @@ async function openPage(browser) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.addInitScript(watch);
-  if (!support.scannerMakesRecords()) await page.addInitScript(support.recordsFromTest);
   await page.goto(support.pageAddress);
   await page.waitForFunction(() => benchNotes.done.length > 0 && benchNotes.painted.length > 0);
   return { context, page };
@@ -62,14 +61,9 @@ async function openPage(browser) {
 
 // Opens `source` as a file and waits for its names to be linked.
 async function openSource(page, source) {
-  const records = support.scannerMakesRecords() ? null : support.symbolRecords(source);
-  await page.evaluate(
-    ([data, lines]) => {
-      window.benchSource = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-      window.testRecords = lines;
-    },
-    [source.toString('base64'), records],
-  );
+  await page.evaluate((data) => {
+    window.benchSource = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+  }, source.toString('base64'));
   await page.waitForTimeout(200);
   return page.evaluate(async () => {
     const notes = window.benchNotes;
@@ -87,6 +81,7 @@ async function openSource(page, source) {
       listed: notes.done[before.done] - start,
       linked: notes.linked[before.linked] - start,
       longestGap: Math.max(0, ...notes.gaps.map((gap) => gap.length)),
+      gaps: notes.gaps.filter((gap) => gap.length > 60).map((gap) => `${gap.length.toFixed(0)} ms ending at ${(gap.end - start).toFixed(0)}`),
       status: document.getElementById('status').textContent,
     };
   });
@@ -149,6 +144,7 @@ async function main() {
     console.log(`a source of ${source.length} bytes (${runs[0].status}), median of ${rounds}:`);
     console.log(`  first lines painted ${run('painted')}; whole listing ${run('listed')}; names linked ${run('linked')}`);
     console.log(`  the longest the page did not answer: ${run('longestGap')} (the worst run ${ms(Math.max(...runs.map((r) => r.longestGap)))})`);
+    if (process.env.BENCH_GAPS) for (const r of runs) console.log(`    over 60 ms: ${r.gaps.join('; ')}`);
 
     const small = generate(0.1);
     const { context, page } = await openPage(browser);

@@ -74,8 +74,7 @@ const pageSources = [
 for (const file of pageSources) {
   test(`the page's scanner: ${path.relative(root, file)}`, async () => {
     const source = fs.readFileSync(file);
-    const typed = Buffer.from('source.pas\r\n\r\n');
-    const run = await runPageScanner([['source.pas', source]], typed, 'source.pas');
+    const run = await runPageScanner(source);
     const program = runOnSource(source);
     assert.equal(run.status, program.status);
     assert.deepEqual(run.output, program.output);

@@ -67,34 +67,31 @@ async function launchChromium() {
 
 const pageAddress = `file://${path.join(site, 'index.html')}`;
 
-// The page's own scanner (site/scanner.js) run under node as the page runs it in a worker: the
-// files written, `input` typed, and the records of `recordsOf` asked for. Resolves to the
-// output's bytes, the exit status and the records' JSON Lines (null when none were made).
-function runPageScanner(files, input, recordsOf = null) {
+// The page's own scanner (site/scanner.js) run under node as the page runs it in a worker, on
+// `message`: resolves to its answer.
+function runScannerWorker(message) {
   const listing = require(path.join(root, 'web/listing.js'));
   const text = fs.readFileSync(path.join(site, 'scanner.js'), 'utf8');
-  return new Promise((resolve, reject) => {
-    let result = null;
-    const self = {
-      location: { href: 'blob:' },
-      postMessage(message) {
-        if (message.failure !== undefined || message.recordsFailure !== undefined) {
-          reject(new Error(message.failure ?? message.recordsFailure));
-        } else if (message.output !== undefined) {
-          result = { output: Buffer.from(message.output), status: message.status, records: null };
-          if (!message.records) resolve(result);
-        } else {
-          const { text: lines } = message.records;
-          resolve({ ...result, records: Buffer.from(lines).toString('utf8') });
-        }
-      },
-    };
+  return new Promise((resolve) => {
+    const self = { location: { href: 'blob:' }, postMessage: resolve };
     const { symbolNames, markKind, recordTable, bytesToLatin1 } = listing;
     const globals = { self, importScripts() {}, atob, WebAssembly, TextEncoder, TextDecoder };
-    const context = vm.createContext({ ...globals, symbolNames, markKind, recordTable, bytesToLatin1 });
-    vm.runInContext(`${text}\nscannerWorker()`, context);
-    self.onmessage({ data: { files, input, recordsOf } });
+    const given = { symbolNames, markKind, recordTable, bytesToLatin1 };
+    vm.runInContext(`${text}\nscannerWorker()`, vm.createContext({ ...globals, ...given }));
+    self.onmessage({ data: message });
   });
+}
+
+// The page's scanner on `source` as source.pas: its output and exit status, and its records'
+// JSON Lines.
+async function runPageScanner(source) {
+  const files = [['source.pas', source]];
+  const run = await runScannerWorker({ files, input: Buffer.from('source.pas\r\n\r\n') });
+  if (run.failure !== undefined) throw new Error(run.failure);
+  const made = await runScannerWorker({ files, recordsOf: 'source.pas' });
+  if (!made.records) throw new Error(`no records: ${made.recordsFailure}`);
+  const records = Buffer.from(made.records.text).toString('utf8');
+  return { output: Buffer.from(run.output), status: run.status, records };
 }
 
 // The program's run on a file holding `source`, its name typed at the prompt and Enter after the
@@ -109,39 +106,8 @@ function runOnSource(source) {
   }
 }
 
-// For a page whose scanner makes no records yet: an init script that gives each run the records
-// `window.testRecords` holds (JSON Lines), read into a table in a worker of their own and posted
-// after the listing, as the scanner's worker would.
-function recordsFromTest() {
-  const RealWorker = window.Worker;
-  const reader = () => {
-    const text = `const symbolNames = ${JSON.stringify(symbolNames)};\nconst markKind = ${markKind};\n` +
-      `${recordTable}\nonmessage = ({ data }) => { const table = recordTable(data); ` +
-      'postMessage(table, Object.values(table).map((array) => array.buffer)); };';
-    return new RealWorker(URL.createObjectURL(new Blob([text], { type: 'text/javascript' })));
-  };
-  window.Worker = class extends RealWorker {
-    set onmessage(handler) {
-      super.onmessage = (event) => {
-        const lines = window.testRecords;
-        if (event.data.output === undefined || typeof lines !== 'string' || event.data.records) {
-          handler(event);
-          return;
-        }
-        handler({ data: { ...event.data, records: true } });
-        const read = reader();
-        read.onmessage = ({ data }) => {
-          read.terminate();
-          handler({ data: { records: data } });
-        };
-        read.postMessage(lines);
-      };
-    }
-  };
-}
-
 // The JSON Lines program of a native build (tests/web/run builds it in build/symbols), or the one
-// PASCALS_SYMBOLS names: the records of the same scanner, for a page whose scanner makes none.
+// PASCALS_SYMBOLS names: the records the page's are checked against.
 const symbolsProgram = path.resolve(
   process.env.PASCALS_SYMBOLS || path.join(root, 'build/symbols/pascals-symbols'),
 );
@@ -153,15 +119,9 @@ function symbolRecords(source) {
   return run.stdout.toString('utf8');
 }
 
-// Whether the page's scanner makes its own records.
-const scannerMakesRecords = () =>
-  fs.readFileSync(path.join(site, 'scanner.js'), 'latin1').includes('Module["_pascals_page_records"]');
-
 module.exports = {
   runPageScanner,
-  recordsFromTest,
   symbolRecords,
-  scannerMakesRecords,
   root,
   build,
   program,

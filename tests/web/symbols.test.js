@@ -1,8 +1,7 @@
 // The page's links between the listing and the source, in headless Chromium: every symbol's and
 // mark's characters highlighted from its record, for every case whose source is a file and every
 // example; hover, caret, pointer, keyboard and tap; the legend; the panes kept together; and the
-// faults found when the page was tried. Where the page's scanner makes no records yet, each run is
-// given those of the JSON Lines program, made by the same scanner from the same bytes.
+// faults found when the page was tried.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -14,7 +13,6 @@ const support = require('./support');
 const listing = require(path.join(support.root, 'web/listing.js'));
 
 const { root, pageAddress, runOnSource } = support;
-const ownRecords = support.scannerMakesRecords();
 
 let browser;
 before(async () => {
@@ -27,7 +25,6 @@ async function newPage(options = {}) {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
-  if (!ownRecords) await page.addInitScript(support.recordsFromTest);
   return page;
 }
 
@@ -37,10 +34,6 @@ const rendered = () => Number(document.getElementById('output')?.dataset.rendere
 // Opens `source` (bytes) as a file, and waits until its names are linked to their records.
 async function openSource(page, source, { name = 'fixture.pas' } = {}) {
   const done = await page.evaluate(rendered);
-  if (!ownRecords) {
-    const lines = support.symbolRecords(source);
-    await page.evaluate((records) => (window.testRecords = records), lines);
-  }
   await page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: Buffer.from(source) });
   await page.waitForFunction(`(${rendered})() > ${done}`);
   await page.waitForFunction(`(${linked})() === (${rendered})()`);
