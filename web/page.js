@@ -568,7 +568,10 @@ function symbolOffsets(records) {
 const itemSelector = '.sym, .mark';
 
 function setCurrent(element, from) {
-  if (current) current.element.classList.remove('current');
+  if (current) {
+    current.element.classList.remove('current');
+    current.element.removeAttribute('id');
+  }
   current = null;
   if (!element) {
     listingPane.removeAttribute('aria-activedescendant');
@@ -663,6 +666,8 @@ function listingKey(event) {
     setCurrent(null);
     hoverEnded();
     next.classList.add('current');
+    next.id = 'current-item';
+    listingPane.setAttribute('aria-activedescendant', 'current-item');
     current = { element: next, record: -1 };
     showInListing(next);
     editor.scrollToLine(Number(next.dataset.line));
