@@ -7,16 +7,7 @@
 
 #include "io/console_input.h"
 #include "io/console_output.h"
-
-// The chain of calls is read with the system's unwinder, within the bounds of the program's own
-// code that its program headers give. Hosts without them write the failed place alone.
-#if __has_include(<unwind.h>) && __has_include(<link.h>) && !defined(__EMSCRIPTEN__)
-#define PASCALS_CALL_CHAIN 1
-#include <link.h>
-#include <unwind.h>
-#else
-#define PASCALS_CALL_CHAIN 0
-#endif
+#include "io/platform.h"
 
 namespace pascals {
 
@@ -25,72 +16,11 @@ namespace {
 constexpr int max_calls_to_console = 9;
 constexpr int max_calls_otherwise = 257;
 
-// The calls that enclose the failed statement, innermost first, each as the address of the call
-// instruction in the program's file (the load bias taken off): stable from run to run of one
-// binary, and what a symbolizer takes.
+// The calls that enclose the failed statement, as platform::collect_call_chain gives them.
 struct CallChain {
   std::array<std::uint32_t, max_calls_otherwise> places{};
   int count = 0;
 };
-
-#if PASCALS_CALL_CHAIN
-// The loaded code segment that holds `address`, and the bias between run-time and file addresses.
-struct CodeSegment {
-  std::uintptr_t address = 0;
-  std::uintptr_t start = 0;
-  std::uintptr_t end = 0;
-  std::uintptr_t bias = 0;
-};
-
-int find_code_segment(dl_phdr_info* object, std::size_t /*size*/, void* segment_pointer) {
-  auto& found = *static_cast<CodeSegment*>(segment_pointer);
-  for (std::size_t i = 0; i < object->dlpi_phnum; ++i) {
-    const auto& header = object->dlpi_phdr[i];
-    if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0) continue;
-    const std::uintptr_t start = object->dlpi_addr + header.p_vaddr;
-    if (found.address >= start && found.address - start < header.p_memsz) {
-      found.start = start;
-      found.end = start + header.p_memsz;
-      found.bias = object->dlpi_addr;
-      return 1;
-    }
-  }
-  return 0;
-}
-
-// The code segment is the one that holds the failed call: where the function of the failed
-// statement called fail_run.
-struct ChainWalk {
-  CallChain& chain;
-  CodeSegment code;
-  bool past_failed_function = false;
-};
-
-_Unwind_Reason_Code note_call(_Unwind_Context* context, void* walk_pointer) {
-  auto& walk = *static_cast<ChainWalk*>(walk_pointer);
-  const auto address = static_cast<std::uintptr_t>(_Unwind_GetIP(context));
-  // The frames of the unwinder and of fail_run come first, then the failed statement's own,
-  // which returns to the failed call: the chain starts at the next.
-  if (!walk.past_failed_function) {
-    walk.past_failed_function = address == walk.code.address;
-    return _URC_NO_REASON;
-  }
-  // The first call from outside the program's code is the one that started it.
-  if (address <= walk.code.start || address > walk.code.end) return _URC_END_OF_STACK;
-  CallChain& chain = walk.chain;
-  chain.places[static_cast<std::size_t>(chain.count++)] =
-      static_cast<std::uint32_t>(address - 1 - walk.code.bias);
-  return chain.count == max_calls_otherwise ? _URC_END_OF_STACK : _URC_NO_REASON;
-}
-
-void collect_call_chain(CallChain& chain, std::uintptr_t failed_call) {
-  ChainWalk walk{chain, CodeSegment{failed_call}};
-  if (dl_iterate_phdr(find_code_segment, &walk.code) == 0) return;
-  _Unwind_Backtrace(note_call, &walk);
-}
-#else
-void collect_call_chain(CallChain& /*chain*/, std::uintptr_t /*failed_call*/) {}
-#endif
 
 void write_hex8(TextStreams& io, std::uint32_t value) {
   static constexpr std::string_view hex_digits = "0123456789ABCDEF";
@@ -123,7 +53,8 @@ std::uint32_t statement_place(const char* file, std::uint32_t line) {
   if (!io.has_console) return;
   io.io_error = 0;  // for the report's own writes
   CallChain chain;
-  collect_call_chain(chain, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+  chain.count = platform::collect_call_chain(
+      chain.places, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   const int max_calls = platform::is_character_device(io.console_output.system_handle)
                             ? max_calls_to_console
                             : max_calls_otherwise;

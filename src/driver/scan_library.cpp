@@ -18,7 +18,7 @@ struct InProcessRun {
 
   InProcessRun(const RecordHandlers& handlers, std::string* listing) {
     io.has_console = false;
-    io.console_input.system_handle = -1;
+    io.console_input.system_handle = platform::no_handle;
     io.console_output.target = listing != nullptr ? OutputTarget::memory : OutputTarget::none;
     io.console_output.memory = listing;
     state.records = &handlers;

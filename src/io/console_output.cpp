@@ -22,7 +22,7 @@ bool append_to_memory(TextStreams& io, const void* data, std::size_t size) {
     io.console_output.memory->append(static_cast<const char*>(data), size);
     return true;
   } catch (const std::bad_alloc&) {
-    io.io_error = map_system_error(ENOMEM);
+    io.io_error = map_system_error(platform::out_of_memory);
     io.console_output.fill_count = 0;
     return false;
   }
@@ -69,7 +69,7 @@ constexpr std::array<char, 200> digit_pairs = [] {
 }  // namespace
 
 void write_integer(TextStreams& io, std::int32_t value, std::int32_t width) {
-  if (io.io_error != 0) return;
+  if (!takes_output(io)) return;
   // The text is formed right-aligned after blanks, ending in the middle of the field, so that a
   // usual one goes into the buffer as a single block of fixed size.
   constexpr std::size_t block = 16;

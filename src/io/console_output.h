@@ -62,13 +62,19 @@ PASCALS_HOT_PATH void put(TextStreams& io, std::string_view bytes) {
 }
 }  // namespace output_detail
 
+// Whether output is taken: no failure so far, and a target to go to. For no target, nothing is
+// even collected.
+PASCALS_HOT_PATH bool takes_output(const TextStreams& io) {
+  return io.io_error == 0 && io.console_output.target != OutputTarget::none;
+}
+
 PASCALS_HOT_PATH void write_text(TextStreams& io, std::string_view text) {
-  if (io.io_error == 0) output_detail::put(io, text);
+  if (takes_output(io)) output_detail::put(io, text);
 }
 
 // `character` right-justified in a field of `width`: width - 1 blanks first when width > 1.
 PASCALS_HOT_PATH void write_char(TextStreams& io, std::uint8_t character, std::int32_t width = 0) {
-  if (io.io_error != 0) return;
+  if (!takes_output(io)) return;
   if (width > 1) output_detail::put_blanks(io, static_cast<std::int64_t>(width) - 1);
   const char byte = static_cast<char>(character);
   write_text(io, std::string_view(&byte, 1));
@@ -79,7 +85,7 @@ void write_integer(TextStreams& io, std::int32_t value, std::int32_t width = 0);
 
 // A printed symbol name: its name_text.
 inline void write_symbol_name(TextStreams& io, const SymbolName& name) {
-  write_text(io, name_text(name));
+  if (takes_output(io)) write_text(io, name_text(name));
 }
 
 inline constexpr std::string_view line_end_text = "\r\n";
@@ -97,7 +103,7 @@ PASCALS_HOT_PATH void end_statement(TextStreams& io) {
 // is handed over from where it lies: the same single request as collecting it first.
 PASCALS_HOT_PATH void write_statement(TextStreams& io, std::string_view text) {
   assert(io.console_output.fill_count == 0);
-  if (io.io_error != 0) return;
+  if (!takes_output(io)) return;
   if (text.size() <= stream_buffer_size) [[likely]] {
     output_detail::send(io, text.data(), text.size());
     return;

@@ -30,7 +30,7 @@ bool fill_if_used_up(InputBuffer& in, std::uint16_t& io_error) {
     return false;
   }
   in.fill_count = static_cast<std::int32_t>(count);
-  if (count == 0 && in.system_handle == platform::standard_input) in.input_ended = true;
+  if (count == 0 && in.system_handle == platform::standard_input()) in.input_ended = true;
   return count > 0;
 }
 

@@ -6,17 +6,17 @@
 
 namespace pascals {
 
-void attach_source(SourceText& source, int handle) {
+void attach_source(SourceText& source, platform::Handle handle) {
   source.stream.system_handle = handle;
   source.stream.read_position = 0;
   source.stream.fill_count = 0;
   source.stream.buffer_offset = 0;
   source.open_state = OpenState::open_for_reading;
-  source.is_standard_input = handle == platform::standard_input;
+  source.is_standard_input = handle == platform::standard_input();
 }
 
 void attach_memory_source(SourceText& source, std::string_view bytes) {
-  attach_source(source, -1);
+  attach_source(source, platform::no_handle);
   // Never null, so that an empty source is still read from memory.
   static constexpr std::uint8_t nothing = 0;
   const auto* first =
@@ -31,24 +31,26 @@ void open_source(TextStreams& io, std::string_view name) {
   name = name.substr(0, std::min(name.find('\0'), std::size_t{max_source_name}));
   auto stored_end = std::copy(name.begin(), name.end(), source.name.begin());
   std::fill(stored_end, source.name.end(), '\0');
-  std::replace(source.name.begin(), stored_end, '\\', '/');
+  std::replace(source.name.begin(), stored_end, platform::other_separator, platform::separator);
 
   if (name.empty()) {
-    attach_source(source, platform::standard_input);
+    attach_source(source, platform::standard_input());
     move_unread(io.console_input, source.stream);
     return;
   }
-  const int handle = platform::open_for_reading(source.name.data());
-  if (handle < 0) {
-    io.io_error = map_open_error(-handle, source.name.data());
+  const platform::Opened opened = platform::open_for_reading(source.name.data());
+  if (opened.handle == platform::no_handle) {
+    io.io_error = map_open_error(opened.error, source.name.data());
     return;
   }
-  if (platform::is_directory(handle)) {
-    platform::close_handle(handle);
-    io.io_error = access_refused;
+  // A directory is refused as access is; a file that cannot even be looked at, by its own error.
+  const platform::FileKind kind = platform::file_kind(opened.handle);
+  if (kind.error != 0 || kind.directory) {
+    platform::close_handle(opened.handle);
+    io.io_error = kind.error != 0 ? map_system_error(kind.error) : access_refused;
     return;
   }
-  attach_source(source, handle);
+  attach_source(source, opened.handle);
 }
 
 }  // namespace pascals

@@ -13,13 +13,13 @@ namespace pascals {
 
 inline constexpr std::uint8_t end_of_data = 26;
 
-// Opens the file of that name (at most 255 characters; backslashes become slashes) for reading,
-// or makes standard input the source when the name is empty, taking over the bytes the console
-// input has already buffered. A failure sets io_error: a directory is refused with 5.
+// Opens the file of that name (at most 255 characters; either separator becomes the system's) for
+// reading, or makes standard input the source when the name is empty, taking over the bytes the
+// console input has already buffered. A failure sets io_error: a directory is refused with 5.
 void open_source(TextStreams& io, std::string_view name);
 
 // Makes an already open handle the source, as open_source does after a successful open.
-void attach_source(SourceText& source, int handle);
+void attach_source(SourceText& source, platform::Handle handle);
 
 // Makes bytes held in memory the source; they must outlive the scan.
 void attach_memory_source(SourceText& source, std::string_view bytes);

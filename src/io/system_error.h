@@ -4,7 +4,7 @@
 
 namespace pascals {
 
-// The error number kept in io_error for a failed read or open, from the host's errno.
+// The error number kept in io_error for a failed read or open, from the system's error code.
 std::uint16_t map_system_error(int error_code);
 
 // As map_system_error, but a missing file whose directory is missing too gives 3, not 2; so does

@@ -13,7 +13,7 @@ inline constexpr int stream_buffer_size = 256;
 // Bytes read from one handle in requests of up to 256 bytes, handed out one at a time.
 // Invariant: 0 <= read_position <= fill_count <= 256; read_position == fill_count: used up.
 struct InputBuffer {
-  int system_handle = -1;
+  platform::Handle system_handle = platform::no_handle;
   // A source held in memory instead of a handle: the bytes not yet taken into the buffer.
   const std::uint8_t* memory_next = nullptr;
   const std::uint8_t* memory_end = nullptr;
@@ -44,7 +44,7 @@ enum class OutputTarget : std::uint8_t { system, memory, none };
 // Standard output, collected per statement and handed over at the end of each.
 struct ConsoleOutput {
   OutputTarget target = OutputTarget::system;
-  int system_handle = platform::standard_output;
+  platform::Handle system_handle = platform::standard_output();
   std::string* memory = nullptr;  // the string appended to when target is memory
   std::array<std::uint8_t, stream_buffer_size> buffer{};
   std::int32_t fill_count = 0;
@@ -60,7 +60,7 @@ struct TextStreams {
   bool has_console = true;
   bool run_ended = false;
   int exit_status = 0;
-  InputBuffer console_input{platform::standard_input};
+  InputBuffer console_input{platform::standard_input()};
   ConsoleOutput console_output;
   SourceText source;
 };

@@ -30,7 +30,7 @@ void reserve_positions(ScanState& state, TextStreams& io, std::int64_t positions
   const std::size_t capacity = std::max(needed, buffer.capacity + buffer.capacity / 2);
   void* const grown = std::realloc(buffer.elements, capacity);
   if (grown == nullptr) {
-    io.io_error = map_system_error(ENOMEM);
+    io.io_error = map_system_error(platform::out_of_memory);
     return;
   }
   buffer.elements = static_cast<std::uint8_t*>(grown);
@@ -60,11 +60,14 @@ struct LineStore {
 // Stores and lists the blanks of a tab: at least one, and as many as reach the next position
 // 8k + 1. Returns the store after them, with no `end` when a blank was not taken. The store goes
 // by value, so that the listing loop keeps its own in registers.
+template <bool lists>
 [[gnu::noinline]] LineStore list_tab_blanks(TextStreams& io, LineStore store) {
   static constexpr std::uint8_t blank = ' ';
   do {
     store.add(blank);
-    if (!write_byte_statement(io, &blank)) return {};
+    if constexpr (lists) {
+      if (!write_byte_statement(io, &blank)) return {};
+    }
   } while (store.listed() % tab_stop != 1);
   return store;
 }
@@ -78,7 +81,9 @@ std::int32_t next_position(const LineStore& store) {
 // character (or blank of a tab) is a statement of its own, handed over straight from there.
 // Other control characters are dropped. A tab's blanks and a dropped character each start a new
 // segment of the line's offsets. Kept apart, so that the loop has registers to itself.
-// Returns the positions listed.
+// Returns the positions listed. When output goes nowhere (`lists` false), the characters are
+// stored alone, by the same steps.
+template <bool lists>
 [[gnu::noinline]] std::int64_t list_buffered(ScanState& state, TextStreams& io,
                                              std::int64_t listed) {
   InputBuffer& in = io.source.stream;
@@ -96,13 +101,15 @@ std::int32_t next_position(const LineStore& store) {
     const std::uint8_t character = *next;
     if (character >= ' ') {
       store.add(character);
-      if (!write_byte_statement(io, next)) [[unlikely]] {
-        break;
+      if constexpr (lists) {
+        if (!write_byte_statement(io, next)) [[unlikely]] {
+          break;
+        }
       }
     } else if (character == tab) {
       segments_stored =
           set_offset_segment(state.line_offsets, next_position(store), false, offset_of(next));
-      const LineStore after_tab = list_tab_blanks(io, store);
+      const LineStore after_tab = list_tab_blanks<lists>(io, store);
       if (after_tab.end == nullptr) [[unlikely]] {
         break;
       }
@@ -117,7 +124,7 @@ std::int32_t next_position(const LineStore& store) {
           set_offset_segment(state.line_offsets, next_position(store), true, offset_of(next) + 1);
     }
     if (!segments_stored) [[unlikely]] {
-      io.io_error = map_system_error(ENOMEM);
+      io.io_error = map_system_error(platform::out_of_memory);
       break;
     }
   }
@@ -137,7 +144,8 @@ void list_line(ScanState& state, TextStreams& io) {
     const std::int64_t most = listed + std::int64_t{in.fill_count - in.read_position} * tab_stop;
     reserve_positions(state, io, std::min<std::int64_t>(most, state.line_buffer.max_positions));
     if (!checked(io)) return;
-    listed = list_buffered(state, io, listed);
+    listed = takes_output(io) ? list_buffered<true>(state, io, listed)
+                              : list_buffered<false>(state, io, listed);
     if (io.run_ended) return;
   }
 }
@@ -164,7 +172,7 @@ void store_line_end(ScanState& state, TextStreams& io) {
   }
   reserve_positions(state, io, std::int64_t{state.line_length} + 1);
   if (!set_offset_segment(state.line_offsets, state.line_length + 1, true, offset)) {
-    io.io_error = map_system_error(ENOMEM);
+    io.io_error = map_system_error(platform::out_of_memory);
   }
   if (!checked(io)) return;
   state.line_buffer.elements[state.line_length++] =
@@ -196,7 +204,7 @@ void list_next_line(ScanState& state, TextStreams& io) {
   state.line_length = 0;
   state.column = 0;
   if (!start_line_offsets(state.line_offsets, source_offset(io.source))) {
-    io.io_error = map_system_error(ENOMEM);
+    io.io_error = map_system_error(platform::out_of_memory);
   }
   if (!checked(io)) return;
 

@@ -17,6 +17,14 @@ namespace pascals {
 // than can be had ends the run with error 12. Once the run has ended it does nothing.
 void read_next_line(ScanState& state, TextStreams& io);
 
+// The one place where column and current_char move within the stored line: to position
+// `column` (1..line_length).
+PASCALS_HOT_PATH void move_to_column(ScanState& state, std::int32_t column) {
+  assert(column >= 1 && column <= state.line_length);
+  state.column = column;
+  state.current_char = state.line_buffer[static_cast<std::size_t>(column - 1)];
+}
+
 // The one way to advance: sets current_char to the next source character and advances column.
 // The stored line end (LF, or 26 at the end of a source without one) is delivered as the last
 // character of a line. Once the run has ended, current_char stays as it is.
@@ -25,19 +33,28 @@ PASCALS_HOT_PATH void next_char(ScanState& state, TextStreams& io) {
     read_next_line(state, io);
     return;
   }
-  ++state.column;
-  state.current_char = state.line_buffer[static_cast<std::size_t>(state.column - 1)];
+  move_to_column(state, state.column + 1);
 }
 
-// next_char as long as `continues(current_char)` holds and the run goes on.
+// next_char as long as `continues(current_char)` holds and the run goes on. Within a line the
+// characters are looked at where they are stored, and the position moved to once.
 template <typename Predicate>
 PASCALS_HOT_PATH void next_char_while(ScanState& state, TextStreams& io, Predicate continues) {
-  while (continues(state.current_char) && !io.run_ended) next_char(state, io);
+  while (continues(state.current_char) && !io.run_ended) {
+    if (state.column == state.line_length) {
+      read_next_line(state, io);
+      continue;
+    }
+    const std::uint8_t* const line = state.line_buffer.data();
+    std::int32_t column = state.column + 1;  // the next position to look at
+    while (column < state.line_length && continues(line[column - 1])) ++column;
+    move_to_column(state, column);
+  }
 }
 
-// The run of characters from current_char on for which `belongs` holds, taken with next_char;
-// current_char is then the first character after it. A line end belongs to no run, so the run
-// lies within the current line, where the span shows it.
+// The run of characters from current_char on for which `belongs` holds; current_char is then the
+// first character after it. A line end belongs to no run, so the run lies within the current
+// line, where the span shows it.
 template <typename Predicate>
 PASCALS_HOT_PATH std::span<const std::uint8_t> take_run(ScanState& state, TextStreams& io,
                                                         Predicate belongs) {

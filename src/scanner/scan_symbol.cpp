@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <span>
 
@@ -24,39 +25,47 @@ bool take_if(ScanState& state, TextStreams& io, std::uint8_t expected) {
   return true;
 }
 
-// The reserved word's symbol, or ident: a binary search of keyword_table over positions 1..27,
-// with both tests made in every round.
-Symbol keyword_or_ident(const Word10& word) {
-  int low = 1;
-  int high = keyword_count;
+// The reserved word's symbol, or ident: a binary search of keyword_table, with both tests made
+// in every round, over the positions whose words begin with the word's letter (as the order of
+// the table puts them together). Each round waits for the one before, so the few rounds this
+// leaves make the search cheap.
+Symbol keyword_or_ident(const WordKey& key, std::uint8_t initial) {
+  const KeywordRange range = keyword_ranges[static_cast<std::size_t>(initial - 'a')];
+  int low = range.first;
+  int high = range.last;
   int mid = 0;
+  if (low > high) return Symbol::ident;
   do {
     mid = (low + high) / 2;
-    const int order = compare_words(word, keyword_table[static_cast<std::size_t>(mid - 1)]);
-    if (order <= 0) high = mid - 1;
-    if (order >= 0) low = mid + 1;
+    const int order = compare_keys(key, keyword_keys[static_cast<std::size_t>(mid - 1)]);
+    high = order <= 0 ? mid - 1 : high;
+    low = order >= 0 ? mid + 1 : low;
   } while (low <= high);
   return low - 1 > high ? keyword_symbols[static_cast<std::size_t>(mid - 1)] : Symbol::ident;
 }
 
-// The first 10 characters of a run of letters and digits, folded to lower case and blank padded.
-Word10 folded_word(std::span<const std::uint8_t> characters) {
-  Word10 word;
-  word.fill(' ');
-  const std::size_t kept = std::min<std::size_t>(characters.size(), word_length);
-  for (std::size_t i = 0; i < kept; ++i) {
-    const std::uint8_t c = characters[i];
-    word[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return word;
-}
-
-// A letter is current. The word keeps its first 10 characters, folded to lower case.
+// A letter is current. The word keeps its first 10 characters, folded to lower case and blank
+// padded; its key is formed as they are, in registers, for the keyword search.
 void scan_word(ScanState& state, TextStreams& io) {
-  state.word =
-      folded_word(take_run(state, io, [](std::uint8_t c) { return is_identifier_char(c); }));
-  state.symbol = keyword_or_ident(state.word);
+  const std::span<const std::uint8_t> characters =
+      take_run(state, io, [](std::uint8_t c) { return is_identifier_char(c); });
+  WordKey key{0, 0};
+  for (std::size_t i = 0; i < word_length; ++i) {
+    const std::uint8_t c = i < characters.size() ? characters[i] : ' ';
+    const bool capital = static_cast<unsigned>(c - 'A') < 26U;
+    const auto folded = static_cast<std::uint8_t>(c | (capital ? 0x20 : 0));  // 'A' | 0x20 is 'a'
+    state.word[i] = static_cast<char>(folded);
+    if (i < 8) {
+      key.head = key.head << 8 | folded;
+    } else {
+      key.tail = static_cast<std::uint16_t>(key.tail << 8 | folded);
+    }
+  }
+  assert(compare_keys(key, word_key(state.word)) == 0);
+  state.symbol = keyword_or_ident(key, static_cast<std::uint8_t>(state.word[0]));
   state.symbol_is_word = true;
+  state.kept_word_length =
+      static_cast<std::uint8_t>(std::min(characters.size(), std::size_t{word_length}));
 }
 
 // The opening quote is current. A doubled quote stands for one quote; everything else, line ends
@@ -169,35 +178,36 @@ bool find_symbol(ScanState& state, TextStreams& io) {
     // The ':' that stands for the second period of ".." begins at the first.
     first_column = state.range_follows ? state.column - 1 : state.column;
     state.range_follows = false;
-    state.symbol_first = place_of(state, first_column);
+    state.record.first = place_of(state, first_column);
     state.symbol_is_word = false;
   } while (!scan_one(state, io));
   if (io.run_ended) return false;
   // current_char is the first after the symbol, on its last character's line; after a number
   // followed by "..", the first period lies between them.
-  state.symbol_last = place_of(state, state.column - (state.range_follows ? 2 : 1));
+  state.record.last = place_of(state, state.column - (state.range_follows ? 2 : 1));
   return true;
 }
 
-SymbolRecord symbol_record(const ScanState& state) {
-  SymbolRecord record;
+// The kept text a record shows: a word's characters, or a quoted literal's.
+std::string_view kept_text(const ScanState& state) {
+  if (state.symbol_is_word) return {state.word.data(), state.kept_word_length};
+  if (state.symbol == Symbol::stringt) {
+    return {state.string_text.data(), static_cast<std::size_t>(state.int_value)};
+  }
+  // Only the empty literal has code 0: a NUL is dropped from the stored line.
+  if (state.symbol == Symbol::charcon && state.int_value != 0) return {state.string_text.data(), 1};
+  return {};
+}
+
+// Completes the record of the symbol just scanned, whose places are filled.
+const SymbolRecord& completed_record(ScanState& state) {
+  SymbolRecord& record = state.record;
   record.symbol = state.symbol;
-  record.first = state.symbol_first;
-  record.last = state.symbol_last;
-  record.end_offset = state.symbol_last.offset + 1;
+  record.end_offset = record.last.offset + 1;
   record.int_value = state.int_value;
   record.real_value = state.real_value;
-  if (state.symbol_is_word) {
-    const std::string_view word(state.word.data(), state.word.size());
-    record.text = word.substr(0, word.find(' '));
-    record.reserved = state.symbol != Symbol::ident;
-  } else if (state.symbol == Symbol::charcon || state.symbol == Symbol::stringt) {
-    // Only the empty literal has code 0: a NUL is dropped from the stored line.
-    const auto length = state.symbol == Symbol::stringt ? state.int_value
-                        : state.int_value != 0          ? 1
-                                                        : 0;
-    record.text = std::string_view(state.string_text.data(), static_cast<std::size_t>(length));
-  }
+  record.text = kept_text(state);
+  record.reserved = state.symbol_is_word && state.symbol != Symbol::ident;
   return record;
 }
 
@@ -210,7 +220,7 @@ bool scan_symbol(ScanState& state, TextStreams& io) {
   end_statement(io);
   if (!checked(io)) return false;
   if (state.records != nullptr && state.records->symbol != nullptr) {
-    state.records->symbol(state.records->context, symbol_record(state));
+    state.records->symbol(state.records->context, completed_record(state));
   }
   return true;
 }

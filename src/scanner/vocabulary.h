@@ -90,15 +90,65 @@ inline constexpr std::array<Symbol, 256> special_symbols =
 inline constexpr std::array<SymbolName, symbol_count> symbol_names =
     vocabulary_detail::make_symbol_names();
 
-// Compares whole words character by character by unsigned code: <0, 0 or >0.
-constexpr int compare_words(const Word10& a, const Word10& b) {
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
+// A word as two numbers that order as the word does, character by character by unsigned code:
+// its first 8 characters read big-endian, then its last 2.
+struct WordKey {
+  std::uint64_t head;
+  std::uint16_t tail;
+};
+
+constexpr WordKey word_key(const Word10& word) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) head = head << 8 | static_cast<unsigned char>(word[i]);
+  const auto tail = static_cast<std::uint16_t>(static_cast<unsigned char>(word[8]) << 8 |
+                                               static_cast<unsigned char>(word[9]));
+  return {head, tail};
 }
+
+// Without branches: which way the search goes differs from word to word.
+constexpr int compare_keys(const WordKey& x, const WordKey& y) {
+  const int heads = (x.head > y.head) - (x.head < y.head);
+  const int tails = (x.tail > y.tail) - (x.tail < y.tail);
+  return heads != 0 ? heads : tails;
+}
+
+// Compares whole words character by character by unsigned code: <0, 0 or >0. As two numbers a
+// word, each comparison of the keyword search is a few instructions.
+constexpr int compare_words(const Word10& a, const Word10& b) {
+  return compare_keys(word_key(a), word_key(b));
+}
+
+// The keys of keyword_table, position for position.
+inline constexpr std::array<WordKey, keyword_count> keyword_keys = [] {
+  std::array<WordKey, keyword_count> keys{};
+  for (std::size_t k = 0; k < keys.size(); ++k) keys[k] = word_key(keyword_table[k]);
+  return keys;
+}();
+
+// The positions of keyword_table (1..27) whose words begin with each lower-case letter, as a
+// first and last position (last < first: none), so that the search looks only among them.
+struct KeywordRange {
+  std::int8_t first;
+  std::int8_t last;
+};
+
+inline constexpr std::array<KeywordRange, 26> keyword_ranges = [] {
+  std::array<KeywordRange, 26> ranges{};
+  for (std::size_t letter = 0; letter < ranges.size(); ++letter) {
+    const char initial = static_cast<char>('a' + letter);
+    std::int8_t first = 1;
+    while (first <= keyword_count &&
+           keyword_table[static_cast<std::size_t>(first - 1)][0] < initial) {
+      ++first;
+    }
+    std::int8_t last = static_cast<std::int8_t>(first - 1);
+    while (last < keyword_count && keyword_table[static_cast<std::size_t>(last)][0] == initial) {
+      ++last;
+    }
+    ranges[letter] = {first, last};
+  }
+  return ranges;
+}();
 
 // The keyword search relies on keyword_table being in strictly ascending order of whole words.
 static_assert([] {

@@ -38,7 +38,7 @@ bool set_offset_segment(LineOffsets& map, std::int32_t position, bool linear, st
   return push_segment(map, {position, linear, offset});
 }
 
-std::int64_t offset_at(const LineOffsets& map, std::int32_t position) {
+std::int64_t offset_in_segments(const LineOffsets& map, std::int32_t position) {
   const OffsetSegment* const first = map.segments;
   const OffsetSegment* const after = std::upper_bound(
       first, first + map.count, position,

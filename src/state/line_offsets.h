@@ -34,7 +34,16 @@ bool start_line_offsets(LineOffsets& map, std::int64_t offset);
 // that starts at the same position. False when memory ran out.
 bool set_offset_segment(LineOffsets& map, std::int32_t position, bool linear, std::int64_t offset);
 
-// The source offset of the byte that gave stored position `position` (from 1).
-std::int64_t offset_at(const LineOffsets& map, std::int32_t position);
+// Where `position` lies when the line has more than one segment.
+std::int64_t offset_in_segments(const LineOffsets& map, std::int32_t position);
+
+// The source offset of the byte that gave stored position `position` (from 1). Most lines are
+// one linear segment.
+inline std::int64_t offset_at(const LineOffsets& map, std::int32_t position) {
+  if (map.count == 1) [[likely]] {
+    return map.segments[0].offset + (position - 1);
+  }
+  return offset_in_segments(map, position);
+}
 
 }  // namespace pascals

@@ -44,6 +44,33 @@ TEST(Limits, WritePastTheFileSizeLimitIsError101WithTheBytesBeforeItKept) {
   EXPECT_EQ(result.output, full.substr(0, 1000));
 }
 
+// With memory short from the start (the limits of `ulimit -d 200` and `ulimit -v 2600`), a run
+// still ends as it should, through its report or after its listing: ending needs no memory.
+TEST(Limits, RunsEndCleanlyWithMemoryShortFromTheStart) {
+#ifdef PASCALS_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+  TempDir dir;
+  dir.write("empty.pas", "");
+  const std::pair<int, rlim_t> limits[] = {{RLIMIT_DATA, 200 << 10}, {RLIMIT_AS, 2600 << 10}};
+  const std::pair<std::string, int> runs[] = {{"empty.pas\r\n\r\n", 0}, {"missing.pas\r\n", 2}};
+  for (const auto& limit : limits) {
+    for (const auto& [input, status] : runs) {
+      ChildSetup setup;
+      setup.limits = {limit};
+      setup.error =
+          open(dir.file("errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      ASSERT_GE(setup.error, 0);
+      const RunResult result = run_with_input(dir.path, input, setup);
+      close(setup.error);
+      EXPECT_TRUE(result.exited) << input << ": ended by signal " << result.status;
+      EXPECT_EQ(result.status, status) << input << " with limit " << limit.first;
+      EXPECT_EQ(read_file(dir.file("errors")), "") << input;
+      EXPECT_TRUE(result.output.starts_with(greeting)) << input;
+    }
+  }
+}
+
 // A memory figure of a running process, in KiB: "VmSize" (its address space) or "VmHWM" (its peak
 // resident memory, counted from its start: that of its own program, not of the test that forked
 // it, as the figures of wait4 would be).

@@ -2,10 +2,13 @@
 // generated sources.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -195,6 +198,29 @@ std::string hex(std::string_view bytes) {
     text += digits;
   }
   return text;
+}
+
+// A failed look at the opened source (EIO, injected) is a failed open with its own number, not
+// a source that then fails to be read.
+TEST(Run, FailedLookAtTheOpenedSourceIsItsOwnError) {
+  if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("dir"));
+  dir.write("input", "dir\r\n");
+  const std::string command = "cd " + dir.path +
+                              " && strace -qq -P dir -e trace=fstat,newfstatat"
+                              " -e inject=fstat,newfstatat:error=EIO -o /dev/null " +
+                              program_path() + " <input >stdout 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 162);
+  const std::string output = read_file(dir.file("stdout"));
+  ASSERT_TRUE(output.starts_with(greeting));
+  const auto report = testing::parse_error_report(std::string_view(output).substr(greeting.size()));
+  ASSERT_TRUE(report) << output;
+  EXPECT_EQ(report->number, 162);
 }
 
 TEST(Run, EveryStatementIsOneWriteAndTheSourceIsReadIn256ByteRequests) {

@@ -1,5 +1,3 @@
-#include "io/platform.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -7,6 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
+
+#include "io/platform.h"
 
 namespace pascals::platform {
 
@@ -25,7 +25,7 @@ int wait_until_ready(int handle, short events) {
 }
 }  // namespace
 
-long read_some(int handle, void* data, std::size_t size) {
+long read_some(Handle handle, void* data, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(handle, data, size);
     if (count >= 0) return static_cast<long>(count);
@@ -37,7 +37,7 @@ long read_some(int handle, void* data, std::size_t size) {
   }
 }
 
-int write_rest(int handle, const void* data, std::size_t size, long written) {
+int write_rest(Handle handle, const void* data, std::size_t size, long written) {
   const auto* next = static_cast<const unsigned char*>(data);
   for (;;) {
     if (written < 0) {
@@ -57,29 +57,31 @@ int write_rest(int handle, const void* data, std::size_t size, long written) {
   }
 }
 
-int open_for_reading(const char* name) {
+Opened open_for_reading(const char* name) {
   for (;;) {
     const int handle = ::open(name, O_RDONLY);
-    if (handle >= 0) return handle;
-    if (errno != EINTR) return -errno;
+    if (handle >= 0) return Opened{handle};
+    if (errno != EINTR) return Opened{no_handle, errno};
   }
 }
 
-void close_handle(int handle) {
+void close_handle(Handle handle) {
   ::close(handle);
 }
 
 namespace {
-bool has_file_type(int handle, mode_t type) {
+bool has_file_type(Handle handle, mode_t type) {
   struct stat status {};
   return ::fstat(handle, &status) == 0 && (status.st_mode & S_IFMT) == type;
 }
 }  // namespace
 
-bool is_directory(int handle) {
-  return has_file_type(handle, S_IFDIR);
+FileKind file_kind(Handle handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return {false, errno};
+  return {(status.st_mode & S_IFMT) == S_IFDIR, 0};
 }
-bool is_character_device(int handle) {
+bool is_character_device(Handle handle) {
   return has_file_type(handle, S_IFCHR);
 }
 

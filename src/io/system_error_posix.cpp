@@ -1,10 +1,9 @@
-#include "io/system_error.h"
-
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "io/platform.h"
+#include "io/system_error.h"
 #include "io/text_streams.h"
 
 namespace pascals {

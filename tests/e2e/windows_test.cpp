@@ -1,0 +1,364 @@
+// What only the Windows program does, run under Wine: PASCALS_SCAN_BINARY starts the .exe (a
+// script that runs it with wine), PASCALS_SCAN_EXE names the .exe itself, PASCALS_WINE is wine
+// and PASCALS_PIPE_FEEDER the helper that feeds it a pipe of Windows' own. Sharing modes,
+// separators, pipes that break, the system's stack capture and the calls made.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/program_runner.h"
+#include "support/error_report.h"
+
+extern char** environ;
+
+namespace pascals::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string closing = "\r\n Source completed\r\n";
+
+// Whether `text` is, whole, a run-time error report for `number`.
+bool is_report_of(std::string_view text, int number) {
+  const auto report = testing::parse_error_report(text);
+  return report && report->number == number;
+}
+
+// Pipes for standard input and output that the test holds the other ends of.
+struct PipedRun {
+  explicit PipedRun(const std::string& directory) {
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) std::abort();
+    ChildSetup setup;
+    setup.input = input[0];
+    setup.output = output[1];
+    pid = start_program(directory, setup);
+    close(input[0]);
+    close(output[1]);
+    to_program = input[1];
+    from_program = output[0];
+  }
+  ~PipedRun() {
+    close_input();
+    close_output();
+  }
+  PipedRun(const PipedRun&) = delete;
+  PipedRun& operator=(const PipedRun&) = delete;
+
+  void type(const std::string& text) const {
+    ASSERT_EQ(write(to_program, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  std::string read_until(const std::string& text) {
+    read_into_until(from_program, seen, text, 20s);
+    return seen;
+  }
+  void close_input() {
+    if (to_program >= 0) close(to_program);
+    to_program = -1;
+  }
+  void close_output() {
+    if (from_program >= 0) close(from_program);
+    from_program = -1;
+  }
+
+  int pid = -1;
+  int to_program = -1;
+  int from_program = -1;
+  std::string seen;
+};
+
+const std::string nested_listing =
+    "\r\n    0  program nested;\r\nprogramsy ident semicolon " + closing;
+
+struct NameCase {
+  const char* label;
+  const char* typed;
+  int status;
+};
+
+class Names : public ::testing::TestWithParam<NameCase> {};
+
+// Either separator, in any mix, names the same file; a missing directory on the path is 3, a
+// directory named as the source is refused (5), and so is one named with a separator at its end.
+TEST_P(Names, EitherSeparatorOpensTheSameFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path + "/sub/dir");
+  dir.write("sub/dir/prog.pas", "program nested;\r\n");
+  const NameCase& name = GetParam();
+  const RunResult result = run_with_input(dir.path, std::string(name.typed) + "\r\n\r\n");
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, name.status);
+  const std::string after_prompt =
+      result.output.substr(std::min(greeting.size(), result.output.size()));
+  if (name.status == 0) {
+    EXPECT_EQ(after_prompt, nested_listing);
+  } else {
+    EXPECT_TRUE(is_report_of(after_prompt, name.status)) << after_prompt;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Names,
+                         ::testing::Values(NameCase{"slashes", "sub/dir/prog.pas", 0},
+                                           NameCase{"backslashes", "sub\\dir\\prog.pas", 0},
+                                           NameCase{"mixed", "sub/dir\\prog.pas", 0},
+                                           NameCase{"missing_directory_slash", "nodir/x.pas", 3},
+                                           NameCase{"missing_directory_backslash",
+                                                    "sub\\nodir\\x.pas", 3},
+                                           NameCase{"directory", "sub/dir", 5},
+                                           NameCase{"directory_with_separator", "sub\\dir\\", 5},
+                                           NameCase{"nothing_with_separator", "sub\\nothere\\", 3}),
+                         [](const auto& test) { return std::string(test.param.label); });
+
+// The source is opened for exclusive use: while a first run waits for its final Enter, it still
+// holds its source, and a second run that names it is refused.
+TEST(Windows, FileHeldOpenByAnotherRunIsError5) {
+  TempDir dir;
+  dir.write("held.pas", "begin end.\r\n");
+  PipedRun first(dir.path);
+  first.type("held.pas\r\n");
+  ASSERT_TRUE(first.read_until(closing).ends_with(closing)) << first.seen;
+  const RunResult second = run_with_input(dir.path, "held.pas\r\n");
+  EXPECT_EQ(second.status, 5);
+  EXPECT_TRUE(is_report_of(second.output.substr(greeting.size()), 5)) << second.output;
+  first.type("\r\n");
+  EXPECT_EQ(wait_program(first.pid).status, 0);
+  EXPECT_EQ(run_with_input(dir.path, "held.pas\r\n\r\n").status, 0);  // released with the run
+}
+
+// The reader of the listing goes away after the prompt: the next write fails, and that is 101.
+TEST(Windows, OutputPipeClosedEarlyIsError101) {
+  TempDir dir;
+  dir.write("x.pas", "begin end.\r\n");
+  PipedRun run(dir.path);
+  run.read_until("compiled: ");
+  run.close_output();
+  run.type("x.pas\r\n\r\n");
+  const RunResult result = wait_program(run.pid);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 101);
+}
+
+// The Windows name of a Linux path, on Wine's drive Z:, which is the root.
+std::string windows_path(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// Runs the .exe under windows_pipe_feeder (PASCALS_PIPE_FEEDER, run by PASCALS_WINE): its
+// standard input is a pipe of the system's own that is fed `bytes` and then closed by its writer.
+RunResult run_on_closed_pipe(const std::string& bytes) {
+  TempDir dir;
+  dir.write("bytes", bytes);
+  const char* wine = std::getenv("PASCALS_WINE");
+  std::string feeder = std::getenv("PASCALS_PIPE_FEEDER");
+  std::string exe = windows_path(std::getenv("PASCALS_SCAN_EXE"));
+  std::string bytes_file = windows_path(dir.file("bytes"));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, dir.file("stdout").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
+  char* argv[] = {const_cast<char*>(wine), feeder.data(), exe.data(), bytes_file.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, wine, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return RunResult{};
+  RunResult result = wait_program(pid);
+  result.output = read_file(dir.file("stdout"));
+  return result;
+}
+
+// A read from a pipe whose writer has closed it fails with ERROR_BROKEN_PIPE: that is the end of
+// the data. At the prompt the name is empty and the source at its end; a source on the pipe is
+// listed to its end; either way the run ends at once with status 0.
+TEST(Windows, PipeClosedByItsWriterIsTheEndOfTheData) {
+  const RunResult at_prompt = run_on_closed_pipe("");
+  EXPECT_EQ(at_prompt.status, 0);
+  EXPECT_EQ(at_prompt.output, std::string(greeting) + closing);
+  const RunResult source = run_on_closed_pipe("\r\nbegin end.\r\n");
+  EXPECT_EQ(source.status, 0);
+  EXPECT_EQ(source.output,
+            std::string(greeting) + "\r\n    0  begin end.\r\nbeginsy endsy period " + closing);
+}
+
+// The lines of what `command` writes.
+std::vector<std::string> output_lines(const std::string& command) {
+  std::vector<std::string> lines;
+  FILE* output = popen(command.c_str(), "r");
+  if (output == nullptr) return lines;
+  char line[4096];
+  while (std::fgets(line, sizeof line, output) != nullptr) {
+    lines.emplace_back(line, std::strcspn(line, "\n"));
+  }
+  pclose(output);
+  return lines;
+}
+
+// The program's function symbols by address, from the .exe's own symbol table, and the address
+// it asks to be loaded at.
+std::map<unsigned long long, std::string> function_symbols(unsigned long long& image_base) {
+  const std::string exe = std::getenv("PASCALS_SCAN_EXE");
+  static const std::regex base_line("ImageBase\\s+([0-9a-f]+)");
+  for (const std::string& line : output_lines("x86_64-w64-mingw32-objdump -p " + exe)) {
+    std::smatch match;
+    if (std::regex_match(line, match, base_line)) image_base = std::stoull(match[1], nullptr, 16);
+  }
+  static const std::regex symbol_line("([0-9a-f]{16}) [tT] ([^.].*)");
+  std::map<unsigned long long, std::string> functions;
+  for (const std::string& line : output_lines("x86_64-w64-mingw32-nm -C " + exe)) {
+    std::smatch match;
+    if (std::regex_match(line, match, symbol_line)) {
+      functions.emplace(std::stoull(match[1], nullptr, 16), match[2]);
+    }
+  }
+  return functions;
+}
+
+// The functions that hold the report's call lines (after the failed place's own), innermost first.
+std::vector<std::string> chain_functions(const std::string& report) {
+  unsigned long long image_base = 0;
+  const auto functions = function_symbols(image_base);
+  std::vector<std::string> names;
+  const std::regex call_line("\r\n  0x([0-9A-F]{8})");
+  std::sregex_iterator it(report.begin(), report.end(), call_line);
+  if (it == std::sregex_iterator() || functions.empty() || image_base == 0) return names;
+  for (++it; it != std::sregex_iterator(); ++it) {
+    auto holder = functions.upper_bound(image_base + std::stoull((*it)[1], nullptr, 16));
+    names.push_back(holder == functions.begin() ? "?" : std::prev(holder)->second);
+  }
+  return names;
+}
+
+std::string report_of(const RunResult& result) {
+  return result.output.substr(result.output.find("Runtime error"));
+}
+
+// The chain comes from the system's stack capture, relative to the image base: the same digits
+// in every run, real callers, and it ends with the call of the main routine, not in the C
+// runtime's startup code. A read that fails (Wine reports the Linux file /proc/self/mem as a
+// device that is not ready: 21, error 152) fails deeper, within the listing.
+TEST(Windows, ReportChainIsStableAndEndsWithTheMainRoutine) {
+  TempDir dir;
+  const RunResult missing = run_with_input(dir.path, "nothere.pas\r\n");
+  const RunResult again = run_with_input(dir.path, "nothere.pas\r\n");
+  const RunResult unreadable = run_with_input(dir.path, "/proc/self/mem\r\n");
+  ASSERT_EQ(missing.status, 2);
+  ASSERT_EQ(unreadable.status, 152);
+  EXPECT_EQ(missing.output, again.output);
+  const std::vector<std::string> open_chain = chain_functions(report_of(missing));
+  const std::vector<std::string> read_chain = chain_functions(report_of(unreadable));
+  ASSERT_FALSE(open_chain.empty()) << missing.output;
+  EXPECT_EQ(open_chain.back(), "main") << missing.output;
+  ASSERT_FALSE(read_chain.empty()) << unreadable.output;
+  EXPECT_EQ(read_chain.back(), "main") << unreadable.output;
+  EXPECT_GT(read_chain.size(), open_chain.size());
+  for (const std::string& name : read_chain) EXPECT_NE(name, "?") << unreadable.output;
+}
+
+// Runs the program with Wine's trace of its calls into the system (WINEDEBUG=+pid,+relay) on
+// standard error, and gives back the calls of the process that opened the file whose name, as
+// the trace writes it, `source` matches.
+std::vector<std::string> traced_calls(const TempDir& dir, const std::string& source) {
+  const std::string trace_file = dir.file("trace");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, dir.file("input").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, trace_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
+  std::vector<std::string> environment = {"WINEDEBUG=+pid,+relay"};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("WINEDEBUG=")) environment.emplace_back(*variable);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(program_path()), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program_path(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  std::vector<std::string> calls;
+  if (spawned != 0) return calls;
+  wait_program(pid);
+
+  const std::string trace = read_file(trace_file);
+  const std::regex opener("([0-9a-f]{4}):[0-9a-f]{4}:Call KERNEL32\\.CreateFileA\\([0-9a-f]+ \"" +
+                          source + "\"");
+  std::smatch match;
+  if (!std::regex_search(trace, match, opener)) return calls;
+  const std::regex call("\n" + match[1].str() +
+                        ":[0-9a-f]{4}:Call KERNEL32\\.((CreateFileA|ReadFile|WriteFile|ExitProcess)"
+                        "\\([^)]*\\))");
+  for (std::sregex_iterator it(trace.begin(), trace.end(), call), end; it != end; ++it) {
+    calls.push_back((*it)[1]);
+  }
+  return calls;
+}
+
+// Exactly the calls that the system layer names, with their arguments: the open for reading
+// only, for exclusive use, with an inheritable handle; one WriteFile per output statement;
+// ReadFile requests of 256 bytes; ExitProcess with the status.
+TEST(Windows, MakesTheSystemCallsWithTheirArguments) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path + "/sub");
+  dir.write("sub/s.pas", "begin\r\n\tx\r\n" + std::string(300, 'y'));
+  dir.write("input", "sub/s.pas\r\n\r\n");
+  // The trace writes the name as a C string: the slash typed has become a backslash.
+  const std::string traced_name = R"(sub\\\\s\.pas)";
+  const std::vector<std::string> calls = traced_calls(dir, traced_name);
+  ASSERT_FALSE(calls.empty()) << "no trace of the run";
+  // GENERIC_READ, share mode 0, security attributes, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL (a
+  // 32-bit argument: the register's upper half is left as it was), no template.
+  const std::regex open_call("CreateFileA\\([0-9a-f]+ \"" + traced_name +
+                             "\",80000000,00000000,0*[1-9a-f][0-9a-f]*,00000003,"
+                             "[0-9a-f]*00000080,00000000\\)");
+  const auto open = std::find_if(calls.begin(), calls.end(), [](const std::string& traced) {
+    return traced.starts_with("CreateFileA");
+  });
+  ASSERT_NE(open, calls.end());
+  EXPECT_TRUE(std::regex_match(*open, open_call)) << *open;
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& traced) { return traced.starts_with("Create"); }),
+            1);
+
+  const std::vector<std::size_t> statements = {2, 31, 35, 2, 7, 1, 1, 1, 1, 1,
+                                               2, 8,  2,  7, 1, 1, 2, 6, 2, 7};
+  std::vector<std::size_t> writes;
+  std::vector<std::string> reads;
+  std::string source_handle;
+  static const std::regex write_call("WriteFile\\([0-9a-f]+,[0-9a-f]+,([0-9a-f]{8}),.*");
+  static const std::regex read_call("ReadFile\\(([0-9a-f]+),[0-9a-f]+,([0-9a-f]{8}),.*");
+  for (const std::string& traced : calls) {
+    std::smatch match;
+    if (std::regex_match(traced, match, write_call)) {
+      writes.push_back(std::stoul(match[1], nullptr, 16));
+    } else if (std::regex_match(traced, match, read_call)) {
+      reads.push_back(match[2]);
+    }
+  }
+  ASSERT_GE(writes.size(), statements.size() + 300);
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    EXPECT_EQ(writes[i], statements[i]) << "statement " << i;
+  }
+  EXPECT_EQ(writes.back(), std::string(" Source completed\r\n").size());
+  for (const std::string& size : reads) EXPECT_EQ(size, "00000100");
+  EXPECT_EQ(calls.back(), "ExitProcess(00000000)");
+}
+
+}  // namespace
+}  // namespace pascals::e2e
