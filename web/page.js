@@ -949,6 +949,10 @@ listingPane.addEventListener('mouseleave', () => {
   else hoverEnded();
 });
 listingPane.addEventListener('keydown', listingKey);
+// A click or a key in the editor lets go of what the listing held: the cursor speaks again.
+for (const type of ['mousedown', 'keydown', 'touchstart']) {
+  $('editor').addEventListener(type, () => current && setCurrent(null), { capture: true, passive: true });
+}
 listingPane.addEventListener('scroll', () => paneScrolled('listing'));
 
 // A click or a tap on a name or a mark holds it and puts the editor's cursor there; on a listed

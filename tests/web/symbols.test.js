@@ -163,6 +163,15 @@ test('hover, caret and pointer link a name, a mark and a character', async () =>
   // The caret does the same.
   await page.evaluate(() => editor.view.dispatch({ selection: { anchor: 3 } }));
   assert.match(await page.textContent('#record'), /^becomes/);
+  // A name clicked holds its record, until a click in the editor.
+  await (await page.$$('.sym'))[2].click();
+  assert.match(await page.textContent('#record'), /^stringt/);
+  const first = await page.evaluate(() => {
+    const { left, top, bottom } = editor.view.coordsAtPos(0, 1);
+    return { x: left + 1, y: (top + bottom) / 2 };
+  });
+  await page.mouse.click(first.x, first.y);
+  assert.match(await page.textContent('#record'), /^ident: line 0, column 1/);
 
   // Every lexical error is marked in the editor, the dropped one too.
   const errors = await page.$$eval('.cm-content .cm-lexical-error', (all) =>
