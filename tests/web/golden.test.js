@@ -1,7 +1,7 @@
 // The end-to-end cases and the examples, run with the WebAssembly build of the program under node
 // as the console program's own end-to-end tests run it: standard input from the case's `input`,
-// standard output to a file, every byte and the exit status compared. Also checks that the page
-// embeds this very wasm.
+// standard output to a file, every byte and the exit status compared. Also runs the page's own
+// scanner on every source, listing and records.
 'use strict';
 
 const { test } = require('node:test');
@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { build, root, program, runProgram } = require('./support');
+const { root, runProgram, runOnSource, runPageScanner } = require('./support');
 
 const casesDir = path.join(root, 'tests/e2e/cases');
 const examplesDir = path.join(root, 'examples');
@@ -59,10 +59,29 @@ for (const source of fs.readdirSync(examplesDir).filter((file) => file.endsWith(
   });
 }
 
-test('the page embeds the same wasm as the program run here', () => {
-  const scanner = fs.readFileSync(path.join(build, 'site/scanner.js'), 'latin1');
-  const embedded = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(scanner);
-  assert.ok(embedded, 'scanner.js holds its wasm');
-  const wasm = fs.readFileSync(program.replace(/\.js$/, '.wasm'));
-  assert.deepEqual(Buffer.from(embedded[1], 'base64'), wasm);
-});
+// The page's scanner is linked apart from the node program, with the records beside it: run as the
+// page runs it, on every source of a case and every example, it writes the console program's
+// listing and the JSON Lines program's records, byte for byte.
+const pageSources = [
+  ...fs.readdirSync(casesDir).map((name) => path.join(casesDir, name)),
+  examplesDir,
+].flatMap((dir) =>
+  fs.statSync(dir).isDirectory()
+    ? fs.readdirSync(dir).filter((f) => f.endsWith('.pas')).map((f) => path.join(dir, f))
+    : [],
+);
+
+for (const file of pageSources) {
+  test(`the page's scanner: ${path.relative(root, file)}`, async () => {
+    const source = fs.readFileSync(file);
+    const run = await runPageScanner(source);
+    const program = runOnSource(source);
+    assert.equal(run.status, program.status);
+    assert.deepEqual(run.output, program.output);
+    const records = file.replace(/\.pas$/, '.jsonl');
+    const expected = fs.existsSync(records)
+      ? fs.readFileSync(records, 'utf8')
+      : fs.readFileSync(path.join(path.dirname(file), 'expected.jsonl'), 'utf8');
+    assert.equal(run.records, expected);
+  });
+}

@@ -35,65 +35,130 @@ const sources = {
 
 for (const [name, source] of Object.entries(sources)) {
   test(`the editor's text keeps every byte: ${name}`, () => {
-    const { text, lineEnds } = listing.sourceToText(source);
-    assert.ok(!text.includes('\r'), 'a textarea would turn CR into LF');
-    assert.deepEqual(listing.textToSource(text, lineEnds), source);
-    const crlfOnly = !/\r(?!\n)|(?<!\r)\n/.test(Buffer.from(source).toString('latin1'));
-    assert.equal(lineEnds, crlfOnly ? 'crlf' : 'lf');
+    const { text, ends } = listing.decodeSource(source);
+    assert.ok(!text.includes('\r'), "every line end is the editor's own");
+    assert.deepEqual(listing.encodeSource(text.split('\n'), ends).bytes, source);
   });
 
-  test(`text offsets follow the bytes: ${name}`, () => {
-    const { text, lineEnds } = listing.sourceToText(source);
-    for (let i = 0; i <= text.length; ++i) {
-      const before = listing.textToSource(text.slice(0, i), lineEnds).length;
-      assert.equal(listing.textOffsetOf(text, lineEnds, before), i);
+  test(`editor positions and bytes map both ways: ${name}`, () => {
+    const { text, ends } = listing.decodeSource(source);
+    const { map } = listing.encodeSource(text.split('\n'), ends);
+    let line = 0;
+    for (let pos = 0, byte = 0; pos <= text.length; ) {
+      assert.equal(listing.byteAt(map, pos), byte, `position ${pos}`);
+      assert.equal(listing.positionAt(map, byte), pos, `byte ${byte}`);
+      const units = text.codePointAt(pos) > 0xffff ? 2 : 1;
+      const character = text.slice(pos, pos + units);
+      const written = character === '\n' ? 0 : listing.encodeSource([character], []).bytes.length;
+      byte += character === '\n' ? ends[line++].length : written;
+      pos += units;
     }
   });
 }
 
-test('control bytes are shown as their pictures, and typed pictures are those bytes', () => {
-  const { text } = listing.sourceToText(bytes(ascii('a\rb'), 0, 26, 127));
-  assert.equal(text, 'a\u240db\u2400\u241a\u2421');
-  assert.deepEqual(listing.textToSource('\u2409\u241b', 'lf'), bytes(9, 27));
-});
+// One rule for every way a source comes: each character typed is its UTF-8 bytes and comes back
+// the same from those bytes; a byte outside UTF-8 stands for itself (U+F700 + byte) and comes
+// back exact.
+const texts = [
+  ['\u00e9', [0xc3, 0xa9]],
+  ['\u{1f600}', [0xf0, 0x9f, 0x98, 0x80]],
+  ['\u2500', [0xe2, 0x94, 0x80]],
+  ['\u0000\u001a\u007f', [0, 26, 127]],
+  ['\ufffd', [0xef, 0xbf, 0xbd]],
+  ['\uf7e9', [0xe9]],
+];
 
-test('a character beyond ISO 8859-1 is kept as its UTF-8 bytes', () => {
-  for (const text of ['\u20ac', '\u{1f600}', 'x\u0100y']) {
-    const expected = bytes([...Buffer.from(text, 'utf8')]);
-    assert.deepEqual(listing.textToSource(text, 'lf'), expected);
-    assert.equal(listing.textOffsetOf(text, 'lf', expected.length), text.length);
+test('a character typed is its UTF-8 bytes, and those bytes show it again', () => {
+  for (const [text, expected] of texts) {
+    const { bytes: written } = listing.encodeSource([text], []);
+    assert.deepEqual([...written], expected, text);
+    assert.equal(listing.decodeSource(written).text, text, text);
   }
 });
 
-test('a surrogate without its pair is one character, written as U+FFFD', () => {
-  const replacement = [0xef, 0xbf, 0xbd];
+test('a surrogate without its pair is written as U+FFFD', () => {
   const cases = [
-    ['\ud83d\n', 'crlf', bytes(replacement, 13, 10)],
-    ['\ude00x', 'lf', bytes(replacement, ascii('x'))],
-    ['\ud83d\ud83d\ude00', 'lf', bytes(replacement, 0xf0, 0x9f, 0x98, 0x80)],
+    ['\ud83d', [0xef, 0xbf, 0xbd]],
+    ['\ude00x', [0xef, 0xbf, 0xbd, 0x78]],
+    ['\ud83d\ud83d\ude00', [0xef, 0xbf, 0xbd, 0xf0, 0x9f, 0x98, 0x80]],
   ];
-  for (const [text, lineEnds, expected] of cases) {
-    assert.deepEqual(listing.textToSource(text, lineEnds), expected);
-    // Every character's first byte leads back to that character.
-    for (let i = 0, offset = 0; i < text.length; ) {
-      assert.equal(listing.textOffsetOf(text, lineEnds, offset), i, `${text} at ${i}`);
-      const units = text.codePointAt(i) > 0xffff ? 2 : 1;
-      offset += listing.textToSource(text.slice(i, i + units), lineEnds).length;
-      i += units;
-    }
+  for (const [text, expected] of cases) {
+    assert.deepEqual([...listing.encodeSource([text], []).bytes], expected);
   }
 });
 
-test('base64url keeps every byte, without padding', () => {
+test('bytes outside UTF-8 stand for themselves, whatever follows', () => {
+  // A lone byte above 127, a cut sequence, an overlong one, a surrogate's, one beyond U+10FFFF,
+  // and the UTF-8 of a character that stands for a byte.
+  const raws = [[0xe9], [0xe2, 0x94], [0xc0, 0xaf], [0xed, 0xa0, 0x80], [0xf4, 0x90, 0x80, 0x80],
+    [0xef, 0x9f, 0xa9]];
+  for (const raw of raws) {
+    const source = bytes(0x61, raw, 0x62);
+    const { text } = listing.decodeSource(source);
+    assert.equal(text.length, raw.length + 2, `${raw}`);
+    assert.deepEqual(listing.encodeSource([text], []).bytes, source);
+  }
+});
+
+test('the source is described by its bytes', () => {
+  const cases = [
+    [bytes(ascii('a\r\nb\rc')), '6 bytes, ASCII; line ends CR LF, CR.'],
+    [bytes(0xc3, 0xa9), '2 bytes, UTF-8; no line end.'],
+    [bytes(0xe9, 10), '2 bytes, UTF-8 but 1 byte shown as hexadecimal; line ends LF.'],
+  ];
+  for (const [source, words] of cases) {
+    assert.equal(listing.describeBytes(source, listing.decodeSource(source).ends), words);
+  }
+});
+
+test('base64url keeps every byte, without padding; ordinary base64 reads too', () => {
   for (let length = 0; length < 40; ++length) {
     const source = Uint8Array.from({ length }, (_, i) => (i * 97 + length * 31) % 256);
     const encoded = listing.base64urlEncode(source);
     assert.match(encoded, /^[A-Za-z0-9_-]*$/);
     assert.deepEqual(listing.base64urlDecode(encoded), source);
+    assert.deepEqual(listing.base64urlDecode(Buffer.from(source).toString('base64')), source);
   }
-  for (const wrong of ['a', 'ab+c', 'ab/c', 'abc=', 'a b']) {
+  for (const wrong of ['a', 'ab+c_', 'a b', 'ab%3D']) {
     assert.equal(listing.base64urlDecode(wrong), null, wrong);
   }
+});
+
+test("an address's fragment: the source, its name, and what is wrong with it", () => {
+  const cases = [
+    ['#src=YWI', { src: [97, 98], name: null, problems: 0 }],
+    ['#src=YWI=&name=a%20b.pas', { src: [97, 98], name: 'a b.pas', problems: 0 }],
+    ['#src=YWI&x=1', { src: [97, 98], name: null, problems: 1 }],
+    ['#src=%%%', { src: null, name: null, problems: 1 }],
+    ['#name=%E0', { src: null, name: null, problems: 1 }],
+  ];
+  for (const [hash, expected] of cases) {
+    const found = listing.readFragment(hash);
+    const src = found.src && [...found.src];
+    assert.deepEqual({ src, name: found.name, problems: found.problems.length }, expected, hash);
+  }
+});
+
+test('records as a table: each record found by number, its text kept', () => {
+  const lines = [
+    '{"kind":"symbol","symbol":"ident","line":0,"column":1,"end_line":0,"end_column":1,' +
+      '"offset":0,"end_offset":1,"word":"x","reserved":false}',
+    '{"kind":"mark","number":24,"line":1,"column":3,"offset":9,"shown":false}',
+    '{"kind":"symbol","symbol":"stringt","line":1,"column":5,"end_line":2,"end_column":2,' +
+      '"offset":11,"end_offset":20,"text":"\u00e9\u00e9","length":2}',
+  ];
+  const table = listing.recordTable(`${lines.join('\n')}\n`);
+  assert.deepEqual([...table.kind], [36, listing.markKind, 3]);
+  assert.deepEqual([...table.offset], [0, 9, 11]);
+  assert.deepEqual([...table.end], [1, 9, 20]);
+  assert.deepEqual([...table.endLine], [0, 1, 2]);
+  assert.deepEqual([...table.number], [0, 24, 0]);
+  assert.deepEqual([...table.shown], [0, 0, 0]);
+  lines.forEach((line, i) => {
+    const text = Buffer.from(table.text.subarray(table.starts[i], table.starts[i + 1] - 1));
+    assert.equal(text.toString('utf8'), line);
+  });
+  assert.equal(listing.symbolNames.length, 51);
 });
 
 const examples = fs.readdirSync(path.join(root, 'examples')).filter((f) => f.endsWith('.pas'));

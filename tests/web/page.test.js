@@ -8,13 +8,12 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
+const zlib = require('node:zlib');
 const path = require('node:path');
 const { root, site, pageAddress, runOnSource, launchChromium } = require('./support');
 
 const casesDir = path.join(root, 'tests/e2e/cases');
 const examplesDir = path.join(root, 'examples');
-// Kept with the build; `tests/web/run --update-screenshot` writes the README's own.
-const screenshot = process.env.PAGE_SCREENSHOT || path.join(root, 'build/web/page.png');
 
 let browser;
 before(async () => {
@@ -59,6 +58,18 @@ async function downloaded(page) {
 }
 
 const editorSource = (page) => page.evaluate(() => Array.from(editorSource()));
+const editorText = (page) => page.evaluate(() => editor.doc().toString());
+// Whether the editor has the focus, and where its cursor is.
+const editorCursor = (page) =>
+  page.evaluate(() => [editor.view.hasFocus, editor.view.state.selection.main.head]);
+
+// The link the page keeps in its address: the source's bytes and its file name.
+async function linkHeld(page) {
+  await page.waitForFunction(() => location.hash.startsWith('#z='), null, { timeout: 5000 });
+  const fragment = await page.evaluate(() => location.hash);
+  const [, z, name] = /^#z=([A-Za-z0-9_-]*)&name=(.*)$/.exec(fragment);
+  return { bytes: zlib.inflateRawSync(Buffer.from(z, 'base64url')), name: decodeURIComponent(name) };
+}
 
 function openFile(page, name, bytes) {
   return listingAfter(page, () =>
@@ -99,13 +110,15 @@ test('every case whose source is a file: shown, downloaded, kept in the address'
     const download = await downloaded(page);
     assert.deepEqual(download.bytes, expected, name);
     assert.equal(download.name, file.replace(/\.pas$/, '.listing'));
-    // The address is set just after the listing is shown.
-    const hash = `#src=${source.toString('base64url')}`;
-    await page.waitForFunction((expected) => location.hash === expected, hash, { timeout: 5000 });
+    // The address is set just after the listing is shown: the source compressed, and its name.
+    const link = await linkHeld(page);
+    assert.deepEqual(link, { bytes: source, name: file }, name);
     assert.deepEqual(await editorSource(page), [...source], name);
+    assert.equal(await page.inputValue('#examples'), '', `${name}: no example is named`);
     await reload(page);
     assert.deepEqual(await editorSource(page), [...source], `${name} after a reload`);
     assert.deepEqual(await shown(page), expected, `${name} after a reload`);
+    assert.equal(await page.textContent('#source-name'), file, `${name} after a reload`);
   }
   assert.deepEqual(page.errors, []);
 });
@@ -134,7 +147,8 @@ test('a link holds the source: every byte, CR, tab, NUL and bytes above 127 incl
   assert.deepEqual(await editorSource(page), [...source]);
   assert.equal(
     await page.textContent('#source-facts'),
-    `${source.length} bytes; line ends CR, LF, CR LF.`,
+    `The listing is made from ${source.length} bytes, UTF-8 but 2 bytes shown as hexadecimal;` +
+      ' line ends CR, LF, CR LF.',
   );
   assert.deepEqual(await shown(page), consoleListing(source));
 });
@@ -154,17 +168,20 @@ test('a large source is listed whole, as the console program lists it', async ()
   assert.deepEqual(await shown(page), expected);
 });
 
-test('typing lists the source again; Tab inserts a tab; Escape, then Tab, moves on', async () => {
-  const page = await newPage();
-  await open(page);
-  await page.fill('#editor', '');
-  await page.focus('#editor');
-  await page.keyboard.type('program');
-  await page.keyboard.press('Tab');
-  await page.keyboard.type('tabbed;');
-  assert.equal(await page.inputValue('#editor'), 'program\ttabbed;');
-  // A pause in the typing may have listed a part of it first: wait for the whole text's listing.
-  const expected = consoleListing(Buffer.from('program\ttabbed;'));
+// Empties the editor and types `text` into it, Tab for a tab.
+async function typeInto(page, text) {
+  await page.click('.cm-content');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Delete');
+  for (const [i, part] of text.split('\t').entries()) {
+    if (i > 0) await page.keyboard.press('Tab');
+    await page.keyboard.type(part);
+  }
+}
+
+// Waits until the listing shown is the console program's for `bytes`.
+async function listingOf(page, bytes) {
+  const expected = consoleListing(bytes);
   await page
     .waitForFunction(
       (text) =>
@@ -174,11 +191,21 @@ test('typing lists the source again; Tab inserts a tab; Escape, then Tab, moves 
       expected.toString('latin1'),
     )
     .catch(() => {});
+  return expected;
+}
+
+test('typing lists the source again; Tab inserts a tab; Escape, then Tab, moves on', async () => {
+  const page = await newPage();
+  await open(page);
+  await typeInto(page, 'program\ttabbed;');
+  assert.equal(await editorText(page), 'program\ttabbed;');
+  // A pause in the typing may have listed a part of it first: wait for the whole text's listing.
+  const expected = await listingOf(page, Buffer.from('program\ttabbed;'));
   assert.deepEqual(await shown(page), expected);
   await page.keyboard.press('Escape');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'listing');
-  assert.equal(await page.inputValue('#editor'), 'program\ttabbed;');
+  assert.equal(await editorText(page), 'program\ttabbed;');
 });
 
 // Each '|' is where a mark must put the cursor: tabs, CR LF line ends, bytes above 127 and
@@ -209,11 +236,11 @@ test('a click on a mark puts the cursor where the mark points', async () => {
   const cursors = [];
   for (const mark of marks) {
     await mark.click();
-    const cursor = (editor) => editor === document.activeElement && editor.selectionStart;
-    cursors.push(await page.$eval('#editor', cursor));
+    const [focused, cursor] = await editorCursor(page);
+    cursors.push(focused && cursor);
   }
   assert.deepEqual(cursors, expected);
-  assert.ok((await page.$eval('#editor', (editor) => editor.scrollLeft)) > 0);
+  assert.ok((await page.$eval('.cm-scroller', (scroller) => scroller.scrollLeft)) > 0);
   const titles = await page.$$eval('.mark', (all) => all.map((mark) => mark.title));
   assert.equal(titles[0], '24: a character that begins no symbol');
   assert.equal(titles[3], "38: an empty quoted literal ''");
@@ -243,7 +270,10 @@ test('a click on a listed line puts the cursor at the character clicked', async 
   assert.ok(samples.length > 20);
   for (const { character, x, y } of samples) {
     await page.mouse.click(x, y);
-    const atCursor = await page.$eval('#editor', (editor) => editor.value[editor.selectionStart]);
+    const atCursor = await page.evaluate(() => {
+      const head = editor.view.state.selection.main.head;
+      return editor.doc().sliceString(head, head + 1);
+    });
     assert.equal(atCursor, character);
   }
 });
@@ -252,25 +282,33 @@ test('the keyboard alone opens an example and reaches a mark', async () => {
   const page = await newPage();
   await open(page);
   const order = [];
-  for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Escape', 'Tab']) {
+  for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Escape', 'Tab']) {
     await page.keyboard.press(key);
-    if (key === 'Tab') order.push(await page.evaluate(() => document.activeElement.id));
+    if (key === 'Tab') {
+      order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
+    }
   }
-  assert.deepEqual(order, ['open', 'examples', 'download', 'editor', 'listing']);
+  assert.deepEqual(order, ['open', 'examples', 'download', 'legend-toggle', 'cm-content', 'listing']);
   await page.focus('#examples');
   await listingAfter(page, () => page.selectOption('#examples', 'lexical-errors.pas'));
   await page.focus('#listing');
-  await page.keyboard.press('Tab');
-  const mark = await page.evaluate(
-    () => document.activeElement.className === 'mark' && document.activeElement.dataset.line,
-  );
-  assert.ok(mark, 'a mark has the focus');
+  // Down to the first line with a mark, then right to its mark: no Tab per mark.
+  let item = null;
+  for (let step = 0; step < 60 && !item; ++step) {
+    await page.keyboard.press('ArrowDown');
+    item = await page.evaluate(() => {
+      const line = document.querySelector('.current')?.closest('.names');
+      return line && line.querySelector('.mark') ? line.dataset.line : null;
+    });
+  }
+  assert.ok(item, 'a line with a mark is reached');
+  while (!(await page.evaluate(() => document.querySelector('.current').classList.contains('mark')))) {
+    await page.keyboard.press('ArrowRight');
+  }
   await page.keyboard.press('Enter');
-  const cursor = await page.$eval('#editor', (editor) => [
-    editor === document.activeElement,
-    editor.value.slice(0, editor.selectionStart).split('\n').length - 1,
-  ]);
-  assert.deepEqual(cursor, [true, Number(mark)]);
+  const [focused, cursor] = await editorCursor(page);
+  const line = await page.evaluate((pos) => editor.doc().lineAt(pos).number - 1, cursor);
+  assert.deepEqual([focused, line], [true, Number(item)]);
 });
 
 test('a file dropped on the page is opened', async () => {
@@ -322,7 +360,7 @@ test('the page asks for nothing but its own files, from disk and from a static h
       page.context().on('request', (request) => requests.push(request.url()));
       await listingAfter(page, () => page.goto(address), { navigates: true });
       const base = address.slice(0, address.lastIndexOf('/') + 1);
-      const own = ['index.html', 'page.css', 'listing.js', 'examples.js', 'scanner.js', 'page.js'];
+      const own = ['index.html', 'page.css', 'listing.js', 'examples.js', 'scanner.js', 'editor.js', 'page.js'];
       const outside = requests.filter(
         (url) => !own.some((file) => url === base + file) && !/^(blob|data):/.test(url),
       );
@@ -336,10 +374,10 @@ test('the page asks for nothing but its own files, from disk and from a static h
   }
 });
 
-test("the page's scripts and wasm stay under 256 KiB", () => {
-  const scripts = fs.readdirSync(site).filter((file) => file.endsWith('.js'));
-  const total = scripts.reduce((sum, file) => sum + fs.statSync(path.join(site, file)).size, 0);
-  assert.ok(total < 256 * 1024, `${total} bytes`);
+test("the page's files stay under 512 KiB", () => {
+  const files = fs.readdirSync(site);
+  const total = files.reduce((sum, file) => sum + fs.statSync(path.join(site, file)).size, 0);
+  assert.ok(total < 512 * 1024, `${total} bytes`);
 });
 
 test('at phone width the page fits and the listing follows the editor', async () => {
@@ -347,17 +385,9 @@ test('at phone width the page fits and the listing follows the editor', async ()
   await open(page);
   const layout = await page.evaluate(() => ({
     overflow: document.documentElement.scrollWidth - window.innerWidth,
-    editorBottom: document.querySelector('.editor').getBoundingClientRect().bottom,
+    editorBottom: document.getElementById('editor').getBoundingClientRect().bottom,
     listingTop: document.getElementById('listing').getBoundingClientRect().top,
   }));
   assert.ok(layout.overflow <= 0, `${layout.overflow} px too wide`);
   assert.ok(layout.listingTop > layout.editorBottom);
-});
-
-test('the screenshot of the lexical errors example', async () => {
-  const page = await newPage();
-  await open(page);
-  await listingAfter(page, () => page.selectOption('#examples', 'lexical-errors.pas'));
-  await page.screenshot({ path: screenshot });
-  assert.ok(fs.statSync(screenshot).size > 10000);
 });

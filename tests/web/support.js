@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+const vm = require('node:vm');
 
 const root = path.resolve(__dirname, '../..');
 const build = path.resolve(process.env.PASCALS_WEB_BUILD || path.join(root, 'build/web'));
@@ -66,6 +67,33 @@ async function launchChromium() {
 
 const pageAddress = `file://${path.join(site, 'index.html')}`;
 
+// The page's own scanner (site/scanner.js) run under node as the page runs it in a worker, on
+// `message`: resolves to its answer.
+function runScannerWorker(message) {
+  const listing = require(path.join(root, 'web/listing.js'));
+  const text = fs.readFileSync(path.join(site, 'scanner.js'), 'utf8');
+  return new Promise((resolve) => {
+    const self = { location: { href: 'blob:' }, postMessage: resolve };
+    const { symbolNames, markKind, recordTable, bytesToLatin1 } = listing;
+    const globals = { self, importScripts() {}, atob, WebAssembly, TextEncoder, TextDecoder };
+    const given = { symbolNames, markKind, recordTable, bytesToLatin1 };
+    vm.runInContext(`${text}\nscannerWorker()`, vm.createContext({ ...globals, ...given }));
+    self.onmessage({ data: message });
+  });
+}
+
+// The page's scanner on `source` as source.pas: its output and exit status, and its records'
+// JSON Lines.
+async function runPageScanner(source) {
+  const files = [['source.pas', source]];
+  const run = await runScannerWorker({ files, input: Buffer.from('source.pas\r\n\r\n') });
+  if (run.failure !== undefined) throw new Error(run.failure);
+  const made = await runScannerWorker({ files, recordsOf: 'source.pas' });
+  if (!made.records) throw new Error(`no records: ${made.recordsFailure}`);
+  const records = Buffer.from(made.records.text).toString('utf8');
+  return { output: Buffer.from(run.output), status: run.status, records };
+}
+
 // The program's run on a file holding `source`, its name typed at the prompt and Enter after the
 // closing message, as the page runs it.
 function runOnSource(source) {
@@ -78,7 +106,22 @@ function runOnSource(source) {
   }
 }
 
+// The JSON Lines program of a native build (tests/web/run builds it in build/symbols), or the one
+// PASCALS_SYMBOLS names: the records the page's are checked against.
+const symbolsProgram = path.resolve(
+  process.env.PASCALS_SYMBOLS || path.join(root, 'build/symbols/pascals-symbols'),
+);
+
+function symbolRecords(source) {
+  const run = spawnSync(symbolsProgram, [], { input: source, maxBuffer: 1 << 30 });
+  if (run.error) throw run.error;
+  if (run.status !== 0) throw new Error(`pascals-symbols: exit status ${run.status}`);
+  return run.stdout.toString('utf8');
+}
+
 module.exports = {
+  runPageScanner,
+  symbolRecords,
   root,
   build,
   program,

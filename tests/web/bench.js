@@ -1,0 +1,167 @@
+#!/usr/bin/env node
+// The page's budget, measured in headless Chromium: the size of its files; its load from disk; a
+// generated source of MEGABYTES (default 1) opened, until its first lines are painted, its whole
+// listing is on the page and its names are linked to their records, with the longest stretch in
+// which the page did not answer; and on a source of 100 KB, how long a highlight takes to follow
+// the pointer. Usage, after bash tests/web/run:
+//   cmake --build build/symbols --target make_source && node tests/web/bench.js [MEGABYTES]
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const support = require('./support');
+
+const megabytes = Number(process.argv[2] || 1);
+const rounds = 5;
+const makeSource = path.join(support.root, 'build/symbols/bench/make_source');
+
+// Notes in the page from its first script on: listings done, first chunks painted, names linked,
+// and the gaps over 20 ms between timer ticks 5 ms apart.
+function watch() {
+  const notes = { done: [], painted: [], linked: [], gaps: [] };
+  window.benchNotes = notes;
+  new MutationObserver((records) => {
+    const now = performance.now();
+    for (const record of records) {
+      if (record.type === 'attributes') {
+        notes[record.attributeName === 'data-linked' ? 'linked' : 'done'].push(now);
+      }
+      for (const node of record.addedNodes) {
+        if (node.className === 'chunk' && node === node.parentNode.firstChild) {
+          requestAnimationFrame(() => notes.painted.push(performance.now()));
+        }
+      }
+    }
+  }).observe(document, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    attributeFilter: ['data-rendered', 'data-linked'],
+  });
+  let last = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    if (now - last > 20) notes.gaps.push({ end: now, length: now - last });
+    last = now;
+  }, 5);
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+async function openPage(browser) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  await page.addInitScript(watch);
+  await page.goto(support.pageAddress);
+  await page.waitForFunction(() => benchNotes.done.length > 0 && benchNotes.painted.length > 0);
+  return { context, page };
+}
+
+// Opens `source` as a file and waits for its names to be linked.
+async function openSource(page, source) {
+  await page.evaluate((data) => {
+    window.benchSource = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+  }, source.toString('base64'));
+  await page.waitForTimeout(200);
+  return page.evaluate(async () => {
+    const notes = window.benchNotes;
+    const before = { done: notes.done.length, painted: notes.painted.length, linked: notes.linked.length };
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([window.benchSource], 'large.pas'));
+    const input = document.getElementById('file');
+    input.files = transfer.files;
+    notes.gaps = [];
+    const start = performance.now();
+    input.dispatchEvent(new Event('change'));
+    while (notes.linked.length === before.linked) await new Promise((r) => setTimeout(r, 20));
+    return {
+      painted: notes.painted[before.painted] - start,
+      listed: notes.done[before.done] - start,
+      linked: notes.linked[before.linked] - start,
+      longestGap: Math.max(0, ...notes.gaps.map((gap) => gap.length)),
+      gaps: notes.gaps.filter((gap) => gap.length > 60).map((gap) => `${gap.length.toFixed(0)} ms ending at ${(gap.end - start).toFixed(0)}`),
+      status: document.getElementById('status').textContent,
+    };
+  });
+}
+
+// Moves the pointer over `count` characters of the editor; for each move, the time from the event
+// until its handlers are done, and until the next frame begins.
+async function pointerLatency(page, count) {
+  await page.evaluate(() => {
+    window.benchMoves = [];
+    window.addEventListener('mousemove', (event) => {
+      const handled = performance.now() - event.timeStamp;
+      requestAnimationFrame((frame) => benchMoves.push({ handled, frame: frame - event.timeStamp }));
+    });
+  });
+  const box = await page.$eval('.cm-content', (element) => {
+    const { left, top } = element.getBoundingClientRect();
+    return { left, top };
+  });
+  for (let i = 0; i < count; ++i) {
+    await page.mouse.move(box.left + 8 + (i % 60) * 7.8, box.top + 10 + Math.floor(i / 60) * 18 * 3);
+    await page.waitForTimeout(20);
+  }
+  return page.evaluate(() => benchMoves);
+}
+
+async function main() {
+  if (!fs.existsSync(makeSource)) throw new Error(`${makeSource} is not built`);
+  const generate = (mb) => spawnSync(makeSource, [String(mb)], { maxBuffer: 1 << 30 }).stdout;
+  const files = fs.readdirSync(support.site);
+  const sizes = files.map((file) => [file, fs.statSync(path.join(support.site, file)).size]);
+  const total = sizes.reduce((sum, [, size]) => sum + size, 0);
+  console.log(`the page's files: ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
+  console.log(`  ${sizes.map(([file, size]) => `${file} ${size}`).join(', ')}`);
+
+  const browser = await support.launchChromium();
+  try {
+    const loads = [];
+    for (let i = 0; i < rounds; ++i) {
+      const { context, page } = await openPage(browser);
+      loads.push(
+        await page.evaluate(() => ({
+          load: performance.getEntriesByType('navigation')[0].loadEventEnd,
+          painted: benchNotes.painted[0],
+        })),
+      );
+      await context.close();
+    }
+    const load = (key) => ms(median(loads.map((times) => times[key])));
+    console.log(`load from disk, median of ${rounds}: load event ${load('load')}; first listing painted ${load('painted')}`);
+
+    const source = generate(megabytes);
+    const runs = [];
+    for (let i = 0; i < rounds; ++i) {
+      const { context, page } = await openPage(browser);
+      runs.push(await openSource(page, source));
+      await context.close();
+    }
+    const run = (key) => ms(median(runs.map((times) => times[key])));
+    console.log(`a source of ${source.length} bytes (${runs[0].status}), median of ${rounds}:`);
+    console.log(`  first lines painted ${run('painted')}; whole listing ${run('listed')}; names linked ${run('linked')}`);
+    console.log(`  the longest the page did not answer: ${run('longestGap')} (the worst run ${ms(Math.max(...runs.map((r) => r.longestGap)))})`);
+    if (process.env.BENCH_GAPS) for (const r of runs) console.log(`    over 60 ms: ${r.gaps.join('; ')}`);
+
+    const small = generate(0.1);
+    const { context, page } = await openPage(browser);
+    await openSource(page, small);
+    const moves = await pointerLatency(page, 300);
+    await context.close();
+    const handled = moves.map((move) => move.handled);
+    const frames = moves.map((move) => move.frame);
+    console.log(`the pointer over a source of ${small.length} bytes, ${moves.length} moves:`);
+    console.log(`  handlers done: median ${ms(median(handled))}, longest ${ms(Math.max(...handled))}`);
+    console.log(`  next frame begun: median ${ms(median(frames))}, longest ${ms(Math.max(...frames))}`);
+  } finally {
+    await browser.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
