@@ -54,6 +54,7 @@ TEST(Limits, RunsEndCleanlyWithMemoryShortFromTheStart) {
   dir.write("empty.pas", "");
   const std::pair<int, rlim_t> limits[] = {{RLIMIT_DATA, 200 << 10}, {RLIMIT_AS, 2600 << 10}};
   const std::pair<std::string, int> runs[] = {{"empty.pas\r\n\r\n", 0}, {"missing.pas\r\n", 2}};
+  int started = 0;
   for (const auto& limit : limits) {
     for (const auto& [input, status] : runs) {
       ChildSetup setup;
@@ -63,12 +64,20 @@ TEST(Limits, RunsEndCleanlyWithMemoryShortFromTheStart) {
       ASSERT_GE(setup.error, 0);
       const RunResult result = run_with_input(dir.path, input, setup);
       close(setup.error);
+      const std::string errors = read_file(dir.file("errors"));
+      // Some builds' loaders cannot even map the C library within so little: no run to judge.
+      if (result.exited && result.status == 127 &&
+          errors.find("loading shared libraries") != std::string::npos) {
+        continue;
+      }
+      ++started;
       EXPECT_TRUE(result.exited) << input << ": ended by signal " << result.status;
       EXPECT_EQ(result.status, status) << input << " with limit " << limit.first;
-      EXPECT_EQ(read_file(dir.file("errors")), "") << input;
+      EXPECT_EQ(errors, "") << input;
       EXPECT_TRUE(result.output.starts_with(greeting)) << input;
     }
   }
+  if (started == 0) GTEST_SKIP() << "the program cannot start with memory this short";
 }
 
 // A memory figure of a running process, in KiB: "VmSize" (its address space) or "VmHWM" (its peak
