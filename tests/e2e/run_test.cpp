@@ -210,8 +210,8 @@ TEST(Run, FailedLookAtTheOpenedSourceIsItsOwnError) {
   std::filesystem::create_directory(dir.file("dir"));
   dir.write("input", "dir\r\n");
   const std::string command = "cd " + dir.path +
-                              " && strace -qq -P dir -e trace=fstat,newfstatat"
-                              " -e inject=fstat,newfstatat:error=EIO -o /dev/null " +
+                              " && strace -qq -P dir -e trace=fstat,fstat64,newfstatat,statx"
+                              " -e inject=fstat,fstat64,newfstatat,statx:error=EIO -o /dev/null " +
                               program_path() + " <input >stdout 2>/dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
