@@ -161,7 +161,8 @@ inline const SymbolName& symbol_name(Symbol symbol) {
 // list of symbols, so that the statement goes out from where it lies.
 inline constexpr std::string_view listed_names[] = {
 #define PASCALS_LISTED_NAME(name) #name " ",
-    PASCALS_SYMBOLS(PASCALS_LISTED_NAME)
+    // Each name and its blank are one literal, joined on purpose.
+    PASCALS_SYMBOLS(PASCALS_LISTED_NAME)  // NOLINT(bugprone-suspicious-missing-comma)
 #undef PASCALS_LISTED_NAME
 };
 static_assert([] {
