@@ -1,39 +1,34 @@
 #!/usr/bin/env node
-// Times the page in headless Chromium: its load from disk until the first listing is on screen,
-// and the listing of a generated source of MEGABYTES (default 1) from the moment the file is
-// opened until its first lines are on screen and until the whole listing is on the page, with the
-// longest time the page's main thread was kept from answering meanwhile.
-// Usage: node bench/web-listing.js [MEGABYTES], after bash tests/web/run and a native build of
-// bench/make_source (build/release, build/bench or the build folder PASCALS_BUILD names).
+// The page's budget, measured in headless Chromium: the size of its files; its load from disk; a
+// generated source of MEGABYTES (default 1) opened, until its first lines are painted, its whole
+// listing is on the page and its names are linked to their records, with the longest stretch in
+// which the page did not answer; and on a source of 100 KB, how long a highlight takes to follow
+// the pointer. Usage, after bash tests/web/run:
+//   cmake --build build/symbols --target make_source && node bench/web-listing.js [MEGABYTES]
 'use strict';
 
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { root, site, pageAddress, launchChromium } = require('../tests/web/support');
+const support = require('../tests/web/support');
 
 const megabytes = Number(process.argv[2] || 1);
-const rounds = 7;
-// The source generator of a native build: the one PASCALS_BUILD names, or the README's.
-const makeSource = [process.env.PASCALS_BUILD, 'build/release', 'build/bench']
-  .filter(Boolean)
-  .map((dir) => path.resolve(root, dir, 'bench/make_source'))
-  .find((file) => fs.existsSync(file));
+const rounds = 5;
+const makeSource = path.join(support.root, 'build/symbols/bench/make_source');
 
-// Notes in the page, from its first script on: when a listing is done (the page's data-rendered
-// is set), when chunks of listing lines are added, when the frame that paints the first chunk of a
-// listing starts, and the gaps longer than 20 ms between timer ticks 5 ms apart.
+// Notes in the page from its first script on: listings done, first chunks painted, names linked,
+// and the gaps over 20 ms between timer ticks 5 ms apart.
 function watch() {
-  const notes = { done: [], chunks: [], painted: [], gaps: [] };
+  const notes = { done: [], painted: [], linked: [], gaps: [] };
   window.benchNotes = notes;
   new MutationObserver((records) => {
     const now = performance.now();
     for (const record of records) {
-      if (record.type === 'attributes') notes.done.push(now);
+      if (record.type === 'attributes') {
+        notes[record.attributeName === 'data-linked' ? 'linked' : 'done'].push(now);
+      }
       for (const node of record.addedNodes) {
-        if (node.className !== 'chunk') continue;
-        notes.chunks.push(now);
-        if (node === node.parentNode.firstChild) {
+        if (node.className === 'chunk' && node === node.parentNode.firstChild) {
           requestAnimationFrame(() => notes.painted.push(performance.now()));
         }
       }
@@ -42,7 +37,7 @@ function watch() {
     subtree: true,
     childList: true,
     attributes: true,
-    attributeFilter: ['data-rendered'],
+    attributeFilter: ['data-rendered', 'data-linked'],
   });
   let last = performance.now();
   setInterval(() => {
@@ -53,95 +48,114 @@ function watch() {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const ms = (value) => `${value.toFixed(0)} ms`;
+const ms = (value) => `${value.toFixed(1)} ms`;
 
 async function openPage(browser) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.addInitScript(watch);
-  await page.goto(pageAddress);
+  await page.goto(support.pageAddress);
   await page.waitForFunction(() => benchNotes.done.length > 0 && benchNotes.painted.length > 0);
   return { context, page };
 }
 
-async function timeLoad(browser) {
-  const { context, page } = await openPage(browser);
-  const times = await page.evaluate(() => ({
-    load: performance.getEntriesByType('navigation')[0].loadEventEnd,
-    painted: window.benchNotes.painted[0],
-  }));
-  await context.close();
-  return times;
-}
-
-async function timeListing(browser, source) {
-  const { context, page } = await openPage(browser);
+// Opens `source` as a file and waits for its names to be linked.
+async function openSource(page, source) {
   await page.evaluate((data) => {
     window.benchSource = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
   }, source.toString('base64'));
-  await page.waitForTimeout(100);
-  const times = await page.evaluate(async () => {
-    const bytes = window.benchSource;
+  await page.waitForTimeout(200);
+  return page.evaluate(async () => {
     const notes = window.benchNotes;
-    const before = { done: notes.done.length, painted: notes.painted.length };
+    const before = { done: notes.done.length, painted: notes.painted.length, linked: notes.linked.length };
     const transfer = new DataTransfer();
-    transfer.items.add(new File([bytes], 'large.pas'));
+    transfer.items.add(new File([window.benchSource], 'large.pas'));
     const input = document.getElementById('file');
     input.files = transfer.files;
     notes.gaps = [];
     const start = performance.now();
     input.dispatchEvent(new Event('change'));
-    while (notes.done.length === before.done || notes.painted.length === before.painted) {
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-    const lastChunk = notes.chunks[notes.chunks.length - 1];
-    const longest = (gaps) => Math.max(0, ...gaps.map((gap) => gap.length));
+    while (notes.linked.length === before.linked) await new Promise((r) => setTimeout(r, 20));
     return {
       painted: notes.painted[before.painted] - start,
-      listed: lastChunk - start,
-      done: notes.done[before.done] - start,
-      longestGapListing: longest(notes.gaps.filter((gap) => gap.end <= lastChunk)),
-      longestGap: longest(notes.gaps),
-      lines: document.querySelectorAll('.listed').length,
+      listed: notes.done[before.done] - start,
+      linked: notes.linked[before.linked] - start,
+      longestGap: Math.max(0, ...notes.gaps.map((gap) => gap.length)),
+      gaps: notes.gaps.filter((gap) => gap.length > 60).map((gap) => `${gap.length.toFixed(0)} ms ending at ${(gap.end - start).toFixed(0)}`),
       status: document.getElementById('status').textContent,
     };
   });
-  await context.close();
-  return times;
+}
+
+// Moves the pointer over `count` characters of the editor; for each move, the time from the event
+// until its handlers are done, and until the next frame begins.
+async function pointerLatency(page, count) {
+  await page.evaluate(() => {
+    window.benchMoves = [];
+    window.addEventListener('mousemove', (event) => {
+      const handled = performance.now() - event.timeStamp;
+      requestAnimationFrame((frame) => benchMoves.push({ handled, frame: frame - event.timeStamp }));
+    });
+  });
+  const box = await page.$eval('.cm-content', (element) => {
+    const { left, top } = element.getBoundingClientRect();
+    return { left, top };
+  });
+  for (let i = 0; i < count; ++i) {
+    await page.mouse.move(box.left + 8 + (i % 60) * 7.8, box.top + 10 + Math.floor(i / 60) * 18 * 3);
+    await page.waitForTimeout(20);
+  }
+  return page.evaluate(() => benchMoves);
 }
 
 async function main() {
-  if (!makeSource) {
-    throw new Error(
-      'bench/make_source is not built: cmake --preset release && ' +
-        'cmake --build --preset release --target make_source',
-    );
-  }
-  const source = spawnSync(makeSource, [String(megabytes)], { maxBuffer: 1 << 30 }).stdout;
-  const files = fs.readdirSync(site).filter((file) => file.endsWith('.js'));
-  const sizes = files.map((file) => `${file} ${fs.statSync(path.join(site, file)).size}`);
-  const total = files.reduce((sum, file) => sum + fs.statSync(path.join(site, file)).size, 0);
-  console.log(`scripts and wasm: ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
-  console.log(`  ${sizes.join(', ')}`);
+  if (!fs.existsSync(makeSource)) throw new Error(`${makeSource} is not built`);
+  const generate = (mb) => spawnSync(makeSource, [String(mb)], { maxBuffer: 1 << 30 }).stdout;
+  const files = fs.readdirSync(support.site);
+  const sizes = files.map((file) => [file, fs.statSync(path.join(support.site, file)).size]);
+  const total = sizes.reduce((sum, [, size]) => sum + size, 0);
+  console.log(`the page's files: ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
+  console.log(`  ${sizes.map(([file, size]) => `${file} ${size}`).join(', ')}`);
 
-  const browser = await launchChromium();
+  const browser = await support.launchChromium();
   try {
     const loads = [];
-    for (let i = 0; i < rounds; ++i) loads.push(await timeLoad(browser));
+    for (let i = 0; i < rounds; ++i) {
+      const { context, page } = await openPage(browser);
+      loads.push(
+        await page.evaluate(() => ({
+          load: performance.getEntriesByType('navigation')[0].loadEventEnd,
+          painted: benchNotes.painted[0],
+        })),
+      );
+      await context.close();
+    }
     const load = (key) => ms(median(loads.map((times) => times[key])));
-    console.log(`load from disk, median of ${rounds}:`);
-    console.log(`  load event ${load('load')}; first listing painted ${load('painted')}`);
-    const listings = [];
-    for (let i = 0; i < rounds; ++i) listings.push(await timeListing(browser, source));
-    const listing = (key) => ms(median(listings.map((times) => times[key])));
-    const { lines, status } = listings[0];
-    console.log(`a source of ${source.length} bytes, ${lines} lines (${status}),`);
-    console.log(`median of ${rounds}:`);
-    console.log(`  from the file's opening, first lines painted ${listing('painted')}`);
-    console.log(`  the whole listing on the page ${listing('listed')}`);
-    console.log(`  the editor holding the source ${listing('done')}`);
-    console.log(`  the longest the page did not answer: until the whole listing was on the page ` +
-                `${listing('longestGapListing')}, in all ${listing('longestGap')}`);
+    console.log(`load from disk, median of ${rounds}: load event ${load('load')}; first listing painted ${load('painted')}`);
+
+    const source = generate(megabytes);
+    const runs = [];
+    for (let i = 0; i < rounds; ++i) {
+      const { context, page } = await openPage(browser);
+      runs.push(await openSource(page, source));
+      await context.close();
+    }
+    const run = (key) => ms(median(runs.map((times) => times[key])));
+    console.log(`a source of ${source.length} bytes (${runs[0].status}), median of ${rounds}:`);
+    console.log(`  first lines painted ${run('painted')}; whole listing ${run('listed')}; names linked ${run('linked')}`);
+    console.log(`  the longest the page did not answer: ${run('longestGap')} (the worst run ${ms(Math.max(...runs.map((r) => r.longestGap)))})`);
+    if (process.env.BENCH_GAPS) for (const r of runs) console.log(`    over 60 ms: ${r.gaps.join('; ')}`);
+
+    const small = generate(0.1);
+    const { context, page } = await openPage(browser);
+    await openSource(page, small);
+    const moves = await pointerLatency(page, 300);
+    await context.close();
+    const handled = moves.map((move) => move.handled);
+    const frames = moves.map((move) => move.frame);
+    console.log(`the pointer over a source of ${small.length} bytes, ${moves.length} moves:`);
+    console.log(`  handlers done: median ${ms(median(handled))}, longest ${ms(Math.max(...handled))}`);
+    console.log(`  next frame begun: median ${ms(median(frames))}, longest ${ms(Math.max(...frames))}`);
   } finally {
     await browser.close();
   }

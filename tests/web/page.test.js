@@ -10,7 +10,9 @@ const fs = require('node:fs');
 const http = require('node:http');
 const zlib = require('node:zlib');
 const path = require('node:path');
-const { root, site, pageAddress, runOnSource, launchChromium } = require('./support');
+const support = require('./support');
+
+const { root, site, pageAddress, runOnSource, launchChromium } = support;
 
 const casesDir = path.join(root, 'tests/e2e/cases');
 const examplesDir = path.join(root, 'examples');
@@ -21,13 +23,7 @@ before(async () => {
 });
 after(() => browser.close());
 
-async function newPage(options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  return page;
-}
+const newPage = (options) => support.newPage(browser, options);
 
 const renderCount = () => Number(document.getElementById('output')?.dataset.rendered || 0);
 

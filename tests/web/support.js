@@ -119,6 +119,16 @@ function symbolRecords(source) {
   return run.stdout.toString('utf8');
 }
 
+// A page of its own in `browser`, 1280 x 800 unless `options` say otherwise, that keeps the
+// errors its scripts throw in page.errors.
+async function newPage(browser, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  return page;
+}
+
 module.exports = {
   runPageScanner,
   symbolRecords,
@@ -130,4 +140,5 @@ module.exports = {
   runProgram,
   runOnSource,
   launchChromium,
+  newPage,
 };

@@ -20,13 +20,7 @@ before(async () => {
 });
 after(() => browser.close());
 
-async function newPage(options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  return page;
-}
+const newPage = (options) => support.newPage(browser, options);
 
 const linked = () => Number(document.getElementById('output')?.dataset.linked || 0);
 const rendered = () => Number(document.getElementById('output')?.dataset.rendered || 0);
