@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -22,7 +21,7 @@ bool append_to_memory(TextStreams& io, const void* data, std::size_t size) {
     io.console_output.memory->append(static_cast<const char*>(data), size);
     return true;
   } catch (const std::bad_alloc&) {
-    io.io_error = map_system_error(platform::out_of_memory);
+    io.io_error = out_of_memory_error();
     io.console_output.fill_count = 0;
     return false;
   }

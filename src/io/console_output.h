@@ -85,7 +85,7 @@ void write_integer(TextStreams& io, std::int32_t value, std::int32_t width = 0);
 
 // A printed symbol name: its name_text.
 inline void write_symbol_name(TextStreams& io, const SymbolName& name) {
-  if (takes_output(io)) write_text(io, name_text(name));
+  write_text(io, name_text(name));
 }
 
 inline constexpr std::string_view line_end_text = "\r\n";

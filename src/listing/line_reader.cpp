@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -30,7 +29,7 @@ void reserve_positions(ScanState& state, TextStreams& io, std::int64_t positions
   const std::size_t capacity = std::max(needed, buffer.capacity + buffer.capacity / 2);
   void* const grown = std::realloc(buffer.elements, capacity);
   if (grown == nullptr) {
-    io.io_error = map_system_error(platform::out_of_memory);
+    io.io_error = out_of_memory_error();
     return;
   }
   buffer.elements = static_cast<std::uint8_t*>(grown);
@@ -124,7 +123,7 @@ template <bool lists>
           set_offset_segment(state.line_offsets, next_position(store), true, offset_of(next) + 1);
     }
     if (!segments_stored) [[unlikely]] {
-      io.io_error = map_system_error(platform::out_of_memory);
+      io.io_error = out_of_memory_error();
       break;
     }
   }
@@ -172,7 +171,7 @@ void store_line_end(ScanState& state, TextStreams& io) {
   }
   reserve_positions(state, io, std::int64_t{state.line_length} + 1);
   if (!set_offset_segment(state.line_offsets, state.line_length + 1, true, offset)) {
-    io.io_error = map_system_error(platform::out_of_memory);
+    io.io_error = out_of_memory_error();
   }
   if (!checked(io)) return;
   state.line_buffer.elements[state.line_length++] =
@@ -204,7 +203,7 @@ void list_next_line(ScanState& state, TextStreams& io) {
   state.line_length = 0;
   state.column = 0;
   if (!start_line_offsets(state.line_offsets, source_offset(io.source))) {
-    io.io_error = map_system_error(platform::out_of_memory);
+    io.io_error = out_of_memory_error();
   }
   if (!checked(io)) return;
 

@@ -153,10 +153,6 @@ static_assert([] {
   return true;
 }());
 
-inline const SymbolName& symbol_name(Symbol symbol) {
-  return symbol_names[static_cast<std::size_t>(symbol)];
-}
-
 // What the scanner writes for a symbol as one statement: its name and a blank, made from the one
 // list of symbols, so that the statement goes out from where it lies.
 inline constexpr std::string_view listed_names[] = {
