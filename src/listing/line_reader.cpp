@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "driver/run_end.h"
@@ -18,11 +20,18 @@ constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::int32_t tab_stop = 8;
 
+// The eight bytes at `bytes` as a number, the first the lowest. Written out, it is one load the
+// compiler sees.
+PASCALS_HOT_PATH std::uint64_t little_endian_at(const std::uint8_t* bytes) {
+  const auto at = [bytes](std::size_t i) { return std::uint64_t{bytes[i]} << (8 * i); };
+  return at(0) | at(1) | at(2) | at(3) | at(4) | at(5) | at(6) | at(7);
+}
+
 // Makes room for `positions` stored positions and the slack after them. Growing by half at
 // least keeps the moves few and the unused room below half the line; a failure is error 12.
 void reserve_positions(ScanState& state, TextStreams& io, std::int64_t positions) {
   LineBuffer& buffer = state.line_buffer;
-  const auto needed = static_cast<std::size_t>(positions);
+  const std::size_t needed = static_cast<std::size_t>(positions) + room_after_line;
   if (needed <= buffer.capacity) [[likely]] {
     return;
   }
@@ -33,6 +42,7 @@ void reserve_positions(ScanState& state, TextStreams& io, std::int64_t positions
     return;
   }
   buffer.elements = static_cast<std::uint8_t*>(grown);
+  std::memset(buffer.elements + buffer.capacity, 0, capacity - buffer.capacity);
   buffer.capacity = capacity;
 }
 
@@ -71,6 +81,31 @@ template <bool lists>
   return store;
 }
 
+// Stores the visible characters from `next` on, up to the first control character or `end`, and
+// returns where it stopped. While the store has room, eight bytes are stored and looked at a
+// time: subtracting a blank from each borrows into its top bit only in a byte below the blank and
+// in bytes after that one (a top bit set beforehand is masked out), so the lowest such byte is the
+// first control character. Whatever was stored past it is overwritten or lies past the line.
+PASCALS_HOT_PATH const std::uint8_t* store_visible_run(LineStore& store, const std::uint8_t* next,
+                                                       const std::uint8_t* end) {
+  constexpr std::uint64_t blanks = 0x2020'2020'2020'2020;
+  constexpr std::uint64_t top_bits = 0x8080'8080'8080'8080;
+  while (end - next >= 8 && store.line_end_at - store.end >= 8) {
+    const std::uint64_t bytes = little_endian_at(next);
+    std::memcpy(store.end, next, 8);
+    const std::uint64_t controls = (bytes - blanks) & ~bytes & top_bits;
+    if (controls != 0) {
+      const int visible = std::countr_zero(controls) / 8;
+      store.end += visible;
+      return next + visible;
+    }
+    store.end += 8;
+    next += 8;
+  }
+  for (; next != end && *next >= ' '; ++next) store.add(*next);
+  return next;
+}
+
 // The stored position the next character takes.
 std::int32_t next_position(const LineStore& store) {
   return static_cast<std::int32_t>(store.end - store.line) + 1;
@@ -97,15 +132,17 @@ template <bool lists>
   };
   bool segments_stored = true;
   for (; next != end; ++next) {
-    const std::uint8_t character = *next;
-    if (character >= ' ') {
-      store.add(character);
-      if constexpr (lists) {
-        if (!write_byte_statement(io, next)) [[unlikely]] {
-          break;
-        }
+    const std::uint8_t* const run_end = store_visible_run(store, next, end);
+    if constexpr (lists) {
+      while (next != run_end && write_byte_statement(io, next)) ++next;
+      if (next != run_end) [[unlikely]] {
+        break;
       }
-    } else if (character == tab) {
+    }
+    next = run_end;
+    if (next == end) break;
+    const std::uint8_t character = *next;
+    if (character == tab) {
       segments_stored =
           set_offset_segment(state.line_offsets, next_position(store), false, offset_of(next));
       const LineStore after_tab = list_tab_blanks<lists>(io, store);

@@ -44,28 +44,31 @@ Symbol keyword_or_ident(const WordKey& key, std::uint8_t initial) {
   return low - 1 > high ? keyword_symbols[static_cast<std::size_t>(mid - 1)] : Symbol::ident;
 }
 
+// The key of the word that keeps the first `kept` (1..10) of the characters at `first`, folded to
+// lower case and blank padded. All ten are read: the line buffer has room after its last position.
+// A letter or digit and its lower-case form differ at most in bit 0x20, which a blank has too, so
+// setting that bit in every byte folds the kept characters and, once the rest are cleared, pads.
+WordKey folded_key(const std::uint8_t* first, std::size_t kept) {
+  assert(kept >= 1 && kept <= word_length);
+  WordKey key = key_at(first);
+  key.head &= kept >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * kept));
+  key.tail &= kept == word_length ? 0xFFFF : kept == word_length - 1 ? 0xFF00 : 0;
+  key.head |= 0x2020'2020'2020'2020;
+  key.tail |= 0x2020;
+  return key;
+}
+
 // A letter is current. The word keeps its first 10 characters, folded to lower case and blank
-// padded; its key is formed as they are, in registers, for the keyword search.
+// padded, formed as its key for the keyword search.
 void scan_word(ScanState& state, TextStreams& io) {
   const std::span<const std::uint8_t> characters =
       take_run(state, io, [](std::uint8_t c) { return is_identifier_char(c); });
-  WordKey key{0, 0};
-  for (std::size_t i = 0; i < word_length; ++i) {
-    const std::uint8_t c = i < characters.size() ? characters[i] : ' ';
-    const bool capital = static_cast<unsigned>(c - 'A') < 26U;
-    const auto folded = static_cast<std::uint8_t>(c | (capital ? 0x20 : 0));  // 'A' | 0x20 is 'a'
-    state.word[i] = static_cast<char>(folded);
-    if (i < 8) {
-      key.head = key.head << 8 | folded;
-    } else {
-      key.tail = static_cast<std::uint16_t>(key.tail << 8 | folded);
-    }
-  }
-  assert(compare_keys(key, word_key(state.word)) == 0);
+  const std::size_t kept = std::min(characters.size(), std::size_t{word_length});
+  const WordKey key = folded_key(characters.data(), kept);
+  state.word = key_word(key);
   state.symbol = keyword_or_ident(key, static_cast<std::uint8_t>(state.word[0]));
   state.symbol_is_word = true;
-  state.kept_word_length =
-      static_cast<std::uint8_t>(std::min(characters.size(), std::size_t{word_length}));
+  state.kept_word_length = static_cast<std::uint8_t>(kept);
 }
 
 // The opening quote is current. A doubled quote stands for one quote; everything else, line ends

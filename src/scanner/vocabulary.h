@@ -97,12 +97,28 @@ struct WordKey {
   std::uint16_t tail;
 };
 
+// The key of the ten bytes at `bytes`. Written out, the head is one load the compiler sees.
+template <typename Byte>
+constexpr WordKey key_at(const Byte* bytes) {
+  const auto at = [bytes](std::size_t i, int shift) {
+    return std::uint64_t{static_cast<unsigned char>(bytes[i])} << shift;
+  };
+  const std::uint64_t head =
+      at(0, 56) | at(1, 48) | at(2, 40) | at(3, 32) | at(4, 24) | at(5, 16) | at(6, 8) | at(7, 0);
+  return {head, static_cast<std::uint16_t>(at(8, 8) | at(9, 0))};
+}
+
 constexpr WordKey word_key(const Word10& word) {
-  std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i) head = head << 8 | static_cast<unsigned char>(word[i]);
-  const auto tail = static_cast<std::uint16_t>(static_cast<unsigned char>(word[8]) << 8 |
-                                               static_cast<unsigned char>(word[9]));
-  return {head, tail};
+  return key_at(word.data());
+}
+
+// The word whose key `key` is.
+constexpr Word10 key_word(const WordKey& key) {
+  Word10 word{};
+  for (std::size_t i = 0; i < 8; ++i) word[i] = static_cast<char>(key.head >> (56 - 8 * i));
+  word[8] = static_cast<char>(key.tail >> 8);
+  word[9] = static_cast<char>(key.tail);
+  return word;
 }
 
 // Without branches: which way the search goes differs from word to word.

@@ -10,11 +10,15 @@ namespace pascals {
 // the mark arithmetic on them stay within 32 bits. Longer lines are listed whole but stored cut.
 inline constexpr std::int32_t max_stored_positions = INT32_MAX - 64;
 
+// Room allocated after the stored positions, and zeroed when allocated: a word's characters are
+// read as one key, the ten bytes from its first, however few of them it has.
+inline constexpr std::size_t room_after_line = 16;
+
 // The stored positions of the current line, position p at element p - 1. The line reader grows
 // it as a line needs room; it is released with its record.
 struct LineBuffer {
   std::uint8_t* elements = nullptr;
-  std::size_t capacity = 0;  // elements allocated
+  std::size_t capacity = 0;  // elements allocated, room_after_line beyond the positions
   // The most positions stored, the line end's included. Tests set it low to reach the limit.
   std::int32_t max_positions = max_stored_positions;
 

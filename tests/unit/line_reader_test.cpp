@@ -107,6 +107,38 @@ INSTANTIATE_TEST_SUITE_P(
                     a255 + "b\n"}),
     [](const auto& test) { return std::string(test.param.what); });
 
+// The stored line, as the listing rules make it: tabs expanded, other control characters dropped.
+std::string stored_form(const std::string& line) {
+  std::string stored;
+  for (const char c : line) {
+    if (c == '\t') {
+      do stored += ' ';
+      while (stored.size() % 8 != 1);
+    } else if (static_cast<unsigned char>(c) >= ' ') {
+      stored += c;
+    }
+  }
+  return stored;
+}
+
+// Visible characters are stored several at a time: a control character is found at every place
+// among them, next to bytes with the top bit set, and a line of many groups is stored whole.
+TEST(LineReader, FindsEveryControlCharacterWhereverItLies) {
+  for (const char control : {'\x01', '\t', '\x1f', '\0'}) {
+    for (std::size_t before = 0; before < 20; ++before) {
+      const std::string line = std::string(before, 'a') + "\x80\xff" + control + "\xa0" +
+                               std::string(before % 9, 'b') + control + "z";
+      MemoryRun run(line + "\r\nnext\r\n");
+      std::string delivered;
+      while (run.next() && run.state.line_number == 1) {
+        delivered += static_cast<char>(run.state.current_char);
+      }
+      EXPECT_EQ(delivered, stored_form(line) + "\n")
+          << "control " << int{control} << ", " << before;
+    }
+  }
+}
+
 TEST(LineReader, StoresAnEmptyLineAsItsLineEndAlone) {
   MemoryRun run("\r\nx");
   ASSERT_TRUE(run.next());
