@@ -67,8 +67,8 @@ void scan_word(ScanState& state, TextStreams& io) {
   const WordKey key = folded_key(characters.data(), kept);
   state.word = key_word(key);
   state.symbol = keyword_or_ident(key, static_cast<std::uint8_t>(state.word[0]));
-  state.symbol_is_word = true;
-  state.kept_word_length = static_cast<std::uint8_t>(kept);
+  state.record.text = {state.word.data(), kept};
+  state.record.reserved = state.symbol != Symbol::ident;
 }
 
 // The opening quote is current. A doubled quote stands for one quote; everything else, line ends
@@ -92,6 +92,7 @@ void scan_quoted_literal(ScanState& state, TextStreams& io) {
   }
   if (io.run_ended) return;  // cut off by the end of the source
 
+  state.record.text = {state.string_text.data(), static_cast<std::size_t>(count)};
   if (count == 0) {
     mark_error(state, io, empty_string);
     state.symbol = Symbol::charcon;
@@ -182,7 +183,8 @@ bool find_symbol(ScanState& state, TextStreams& io) {
     first_column = state.range_follows ? state.column - 1 : state.column;
     state.range_follows = false;
     state.record.first = place_of(state, first_column);
-    state.symbol_is_word = false;
+    state.record.text = {};
+    state.record.reserved = false;
   } while (!scan_one(state, io));
   if (io.run_ended) return false;
   // current_char is the first after the symbol, on its last character's line; after a number
@@ -191,26 +193,13 @@ bool find_symbol(ScanState& state, TextStreams& io) {
   return true;
 }
 
-// The kept text a record shows: a word's characters, or a quoted literal's.
-std::string_view kept_text(const ScanState& state) {
-  if (state.symbol_is_word) return {state.word.data(), state.kept_word_length};
-  if (state.symbol == Symbol::stringt) {
-    return {state.string_text.data(), static_cast<std::size_t>(state.int_value)};
-  }
-  // Only the empty literal has code 0: a NUL is dropped from the stored line.
-  if (state.symbol == Symbol::charcon && state.int_value != 0) return {state.string_text.data(), 1};
-  return {};
-}
-
-// Completes the record of the symbol just scanned, whose places are filled.
+// Completes the record of the symbol just scanned, whose places and kept text are filled.
 const SymbolRecord& completed_record(ScanState& state) {
   SymbolRecord& record = state.record;
   record.symbol = state.symbol;
   record.end_offset = record.last.offset + 1;
   record.int_value = state.int_value;
   record.real_value = state.real_value;
-  record.text = kept_text(state);
-  record.reserved = state.symbol_is_word && state.symbol != Symbol::ident;
   return record;
 }
 

@@ -40,14 +40,12 @@ struct ScanState {
   double real_value = 0.0;
   std::array<char, max_string_length> string_text{};  // position p is element p - 1
 
-  // The record of the symbol last scanned, its places filled as it is scanned and the rest from
-  // the fields above when it is handed over.
+  // The record of the symbol last scanned: its places, kept text and whether it is reserved are
+  // filled as it is scanned, the rest from the fields above when it is handed over.
   SymbolRecord record;
   // The last number was followed by "..": its second period is current, as the ':' of the next
   // symbol, whose first character is the first period.
   bool range_follows = false;
-  bool symbol_is_word = false;        // the symbol was scanned as a word: ident or a reserved word
-  std::uint8_t kept_word_length = 0;  // the characters of word that are the word's own
 
   // Where the records go, if anywhere.
   const RecordHandlers* records = nullptr;
