@@ -21,7 +21,7 @@ struct InProcessRun {
     io.console_input.system_handle = platform::no_handle;
     io.console_output.target = listing != nullptr ? OutputTarget::memory : OutputTarget::none;
     io.console_output.memory = listing;
-    state.records = &handlers;
+    state.records = handlers;
   }
 
   ScanStatus scan() {

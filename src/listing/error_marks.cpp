@@ -12,9 +12,9 @@ constexpr std::int32_t caret_and_number = 3;
 
 namespace {
 void hand_over_mark(const ScanState& state, const TextStreams& io, int number, bool shown) {
-  if (io.run_ended || state.records == nullptr || state.records->mark == nullptr) return;
-  state.records->mark(state.records->context,
-                      MarkRecord{number, place_of(state, state.column), shown});
+  if (io.run_ended || state.records.mark == nullptr) return;
+  state.records.mark(state.records.context,
+                     MarkRecord{number, place_of(state, state.column), shown});
 }
 }  // namespace
 

@@ -36,19 +36,28 @@ PASCALS_HOT_PATH void next_char(ScanState& state, TextStreams& io) {
   move_to_column(state, state.column + 1);
 }
 
+// Whether a run of the characters for which `Predicate` holds ends at every stored line end.
+template <typename Predicate>
+constexpr bool stops_at_line_ends = !Predicate{}(std::uint8_t{10}) && !Predicate{}(end_of_data);
+
 // next_char as long as `continues(current_char)` holds and the run goes on. Within a line the
-// characters are looked at where they are stored, and the position moved to once.
+// characters are looked at where they are stored, and the position moved to once. A run that
+// stops at line ends needs no test of where the line ends: its stored line end stops it.
 template <typename Predicate>
 PASCALS_HOT_PATH void next_char_while(ScanState& state, TextStreams& io, Predicate continues) {
-  while (continues(state.current_char) && !io.run_ended) {
-    if (state.column == state.line_length) {
+  constexpr bool ends_in_line = stops_at_line_ends<Predicate>;
+  while (continues(state.current_char)) {
+    const std::int32_t line_end = state.line_length;
+    if (state.column == line_end) {
       read_next_line(state, io);
+      if (io.run_ended) return;
       continue;
     }
     const std::uint8_t* const line = state.line_buffer.data();
     std::int32_t column = state.column + 1;  // the next position to look at
-    while (column < state.line_length && continues(line[column - 1])) ++column;
+    while ((ends_in_line || column < line_end) && continues(line[column - 1])) ++column;
     move_to_column(state, column);
+    if (ends_in_line || column < line_end) return;  // on a character that does not belong
   }
 }
 
@@ -58,7 +67,7 @@ PASCALS_HOT_PATH void next_char_while(ScanState& state, TextStreams& io, Predica
 template <typename Predicate>
 PASCALS_HOT_PATH std::span<const std::uint8_t> take_run(ScanState& state, TextStreams& io,
                                                         Predicate belongs) {
-  static_assert(!Predicate{}(std::uint8_t{10}) && !Predicate{}(end_of_data));
+  static_assert(stops_at_line_ends<Predicate>);
   assert(state.column >= 1);
   const std::int32_t first = state.column;
   next_char_while(state, io, belongs);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <span>
@@ -44,6 +45,17 @@ Symbol keyword_or_ident(const WordKey& key, std::uint8_t initial) {
   return low - 1 > high ? keyword_symbols[static_cast<std::size_t>(mid - 1)] : Symbol::ident;
 }
 
+// The bytes of a key that a word of each length 0..10 keeps.
+constexpr std::array<WordKey, word_length + 1> kept_bytes = [] {
+  std::array<WordKey, word_length + 1> masks{};
+  for (std::size_t kept = 0; kept < masks.size(); ++kept) {
+    Word10 word{};
+    for (std::size_t i = 0; i < kept; ++i) word[i] = '\xFF';
+    masks[kept] = word_key(word);
+  }
+  return masks;
+}();
+
 // The key of the word that keeps the first `kept` (1..10) of the characters at `first`, folded to
 // lower case and blank padded. All ten are read: the line buffer has room after its last position.
 // A letter or digit and its lower-case form differ at most in bit 0x20, which a blank has too, so
@@ -51,10 +63,8 @@ Symbol keyword_or_ident(const WordKey& key, std::uint8_t initial) {
 WordKey folded_key(const std::uint8_t* first, std::size_t kept) {
   assert(kept >= 1 && kept <= word_length);
   WordKey key = key_at(first);
-  key.head &= kept >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * kept));
-  key.tail &= kept == word_length ? 0xFFFF : kept == word_length - 1 ? 0xFF00 : 0;
-  key.head |= 0x2020'2020'2020'2020;
-  key.tail |= 0x2020;
+  key.head = (key.head & kept_bytes[kept].head) | 0x2020'2020'2020'2020;
+  key.tail = static_cast<std::uint16_t>((key.tail & kept_bytes[kept].tail) | 0x2020);
   return key;
 }
 
@@ -209,8 +219,8 @@ bool scan_symbol(ScanState& state, TextStreams& io) {
   if (!find_symbol(state, io)) return false;
   write_statement(io, listed_names[static_cast<std::size_t>(state.symbol)]);
   if (!checked(io)) return false;
-  if (state.records != nullptr && state.records->symbol != nullptr) {
-    state.records->symbol(state.records->context, completed_record(state));
+  if (state.records.symbol != nullptr) {
+    state.records.symbol(state.records.context, completed_record(state));
   }
   return true;
 }

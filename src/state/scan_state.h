@@ -48,7 +48,7 @@ struct ScanState {
   bool range_follows = false;
 
   // Where the records go, if anywhere.
-  const RecordHandlers* records = nullptr;
+  RecordHandlers records;
 };
 
 // The place of position `column` of the current line.

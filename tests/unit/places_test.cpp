@@ -38,10 +38,9 @@ struct Described {
 std::vector<std::string> places_of(const std::string& source,
                                    std::int32_t max_positions = max_stored_positions) {
   Described described;
-  const RecordHandlers handlers{&described, Described::symbol, Described::mark};
   testing::MemoryRun run(source);
   run.state.line_buffer.max_positions = max_positions;
-  run.state.records = &handlers;
+  run.state.records = {&described, Described::symbol, Described::mark};
   EXPECT_EQ(run.scan_to_end(), 0);
   return described.records;
 }
