@@ -28,8 +28,8 @@ std::int32_t saturated(std::int64_t value) {
 }
 
 // The digits from current_char on, all read.
-std::span<const std::uint8_t> take_digits(ScanState& state, TextStreams& io) {
-  return take_run(state, io, [](std::uint8_t c) { return is_digit(c); });
+PASCALS_HOT_PATH std::span<const std::uint8_t> take_digits(Cursor& cursor) {
+  return take_run(cursor, [](std::uint8_t c) { return is_digit(c); });
 }
 
 int digit_value(std::uint8_t character) {
@@ -51,17 +51,17 @@ Wide rounded_power(Wide value) {
 
 // The e is current. Adds the signed written exponent, or 0 when no digit follows, to
 // decimal_exponent.
-void read_exponent(ScanState& state, TextStreams& io, std::int32_t& decimal_exponent) {
-  next_char(state, io);
+void read_exponent(Cursor& cursor, std::int32_t& decimal_exponent) {
+  next_char(cursor);
   std::int32_t exponent_sign = 1;
-  if (state.current_char == '+') {
-    next_char(state, io);
-  } else if (state.current_char == '-') {
-    next_char(state, io);
+  if (cursor.current_char == '+') {
+    next_char(cursor);
+  } else if (cursor.current_char == '-') {
+    next_char(cursor);
     exponent_sign = -1;
   }
   std::int32_t exponent_value = 0;
-  for (const std::uint8_t digit : take_digits(state, io)) {
+  for (const std::uint8_t digit : take_digits(cursor)) {
     exponent_value = saturated(std::int64_t{exponent_value} * 10 + digit_value(digit));
   }
   decimal_exponent =
@@ -70,11 +70,11 @@ void read_exponent(ScanState& state, TextStreams& io, std::int32_t& decimal_expo
 
 // Scales real_value by ten to the power decimal_exponent (not 0), built from repeatedly squared
 // tens; a scale above 308 is error 21 and leaves real_value unscaled, one below -324 gives 0.
-void apply_exponent(ScanState& state, TextStreams& io, std::int32_t digit_count,
-                    std::int32_t decimal_exponent) {
+void apply_exponent(Cursor& cursor, std::int32_t digit_count, std::int32_t decimal_exponent) {
+  ScanState& state = cursor.state;
   const std::int32_t scale = digit_count + decimal_exponent;
   if (scale > max_decimal_scale) {
-    mark_error(state, io, number_out_of_range);
+    mark_error(cursor, number_out_of_range);
     return;
   }
   if (scale < min_decimal_scale) {
@@ -102,48 +102,56 @@ void add_digit(ScanState& state, std::uint8_t character) {
       static_cast<double>(static_cast<Wide>(state.real_value) * 10 + digit_value(character));
 }
 
-}  // namespace
-
-void scan_number(ScanState& state, TextStreams& io) {
+// scan_number on the cursor.
+void scan_number(Cursor& cursor) {
+  ScanState& state = cursor.state;
   state.symbol = Symbol::intcon;
   state.int_value = 0;
   std::int32_t digit_count = 0;
   std::int64_t digits_value = 0;  // exact while at most 15 digits have been counted
-  for (const std::uint8_t digit : take_digits(state, io)) {
+  for (const std::uint8_t digit : take_digits(cursor)) {
     if (digit_count > max_integer_digits) break;  // the rest is read without being counted
     digits_value = digits_value * 10 + digit_value(digit);
     ++digit_count;
   }
 
   if (digit_count > max_integer_digits || digits_value > max_integer_value) {
-    mark_error(state, io, number_out_of_range);
+    mark_error(cursor, number_out_of_range);
     digit_count = 0;
   } else {
     state.int_value = static_cast<std::int32_t>(digits_value);
   }
 
   std::int32_t decimal_exponent = 0;
-  if (state.current_char == '.') {
-    next_char(state, io);
-    if (state.current_char == '.') {  // "1..9": the second period becomes the colon of ".."
-      state.current_char = ':';
+  if (cursor.current_char == '.') {
+    next_char(cursor);
+    if (cursor.current_char == '.') {  // "1..9": the second period becomes the colon of ".."
+      cursor.current_char = ':';
       state.range_follows = true;
       return;
     }
     state.symbol = Symbol::realcon;
     state.real_value = state.int_value;
-    for (const std::uint8_t digit : take_digits(state, io)) {
+    for (const std::uint8_t digit : take_digits(cursor)) {
       decimal_exponent = saturated(std::int64_t{decimal_exponent} - 1);
       add_digit(state, digit);
     }
-  } else if (state.current_char == 'e') {
+  } else if (cursor.current_char == 'e') {
     state.symbol = Symbol::realcon;
     state.real_value = state.int_value;
   } else {
     return;
   }
-  if (state.current_char == 'e') read_exponent(state, io, decimal_exponent);
-  if (decimal_exponent != 0) apply_exponent(state, io, digit_count, decimal_exponent);
+  if (cursor.current_char == 'e') read_exponent(cursor, decimal_exponent);
+  if (decimal_exponent != 0) apply_exponent(cursor, digit_count, decimal_exponent);
+}
+
+}  // namespace
+
+void scan_number(ScanState& state, TextStreams& io) {
+  Cursor cursor = cursor_of(state, io);
+  scan_number(cursor);
+  save(cursor);
 }
 
 }  // namespace pascals

@@ -20,9 +20,9 @@ constexpr int empty_string = 38;
 constexpr std::uint8_t quote = '\'';
 
 // Steps past current_char if it is `expected`.
-bool take_if(ScanState& state, TextStreams& io, std::uint8_t expected) {
-  if (state.current_char != expected) return false;
-  next_char(state, io);
+bool take_if(Cursor& cursor, std::uint8_t expected) {
+  if (cursor.current_char != expected) return false;
+  next_char(cursor);
   return true;
 }
 
@@ -70,9 +70,10 @@ WordKey folded_key(const std::uint8_t* first, std::size_t kept) {
 
 // A letter is current. The word keeps its first 10 characters, folded to lower case and blank
 // padded, formed as its key for the keyword search.
-void scan_word(ScanState& state, TextStreams& io) {
+void scan_word(Cursor& cursor) {
+  ScanState& state = cursor.state;
   const std::span<const std::uint8_t> characters =
-      take_run(state, io, [](std::uint8_t c) { return is_identifier_char(c); });
+      take_run(cursor, [](std::uint8_t c) { return is_identifier_char(c); });
   const std::size_t kept = std::min(characters.size(), std::size_t{word_length});
   const WordKey key = folded_key(characters.data(), kept);
   state.word = key_word(key);
@@ -83,7 +84,9 @@ void scan_word(ScanState& state, TextStreams& io) {
 
 // The opening quote is current. A doubled quote stands for one quote; everything else, line ends
 // included, is taken as it comes, and characters past the 79th are dropped.
-void scan_quoted_literal(ScanState& state, TextStreams& io) {
+void scan_quoted_literal(Cursor& cursor) {
+  ScanState& state = cursor.state;
+  const TextStreams& io = cursor.io;
   int count = 0;
   auto keep = [&](std::uint8_t c) {
     if (count < max_string_length) {
@@ -91,20 +94,20 @@ void scan_quoted_literal(ScanState& state, TextStreams& io) {
     }
   };
   for (;;) {
-    next_char(state, io);  // past the opening quote, or past the second quote of a doubled one
-    while (state.current_char != quote && !io.run_ended) {
-      keep(state.current_char);
-      next_char(state, io);
+    next_char(cursor);  // past the opening quote, or past the second quote of a doubled one
+    while (cursor.current_char != quote && !io.run_ended) {
+      keep(cursor.current_char);
+      next_char(cursor);
     }
-    next_char(state, io);
-    if (state.current_char != quote || io.run_ended) break;
+    next_char(cursor);
+    if (cursor.current_char != quote || io.run_ended) break;
     keep(quote);
   }
   if (io.run_ended) return;  // cut off by the end of the source
 
   state.record.text = {state.string_text.data(), static_cast<std::size_t>(count)};
   if (count == 0) {
-    mark_error(state, io, empty_string);
+    mark_error(cursor, empty_string);
     state.symbol = Symbol::charcon;
     state.int_value = 0;
   } else if (count == 1) {
@@ -117,89 +120,98 @@ void scan_quoted_literal(ScanState& state, TextStreams& io) {
 }
 
 // "(*" has been read and the '*' is current; it cannot also close the comment. Ends after "*)".
-void skip_comment(ScanState& state, TextStreams& io) {
-  next_char(state, io);
+void skip_comment(Cursor& cursor) {
+  next_char(cursor);
   do {
-    next_char_while(state, io, [](std::uint8_t c) { return c != '*'; });
-    next_char(state, io);
-  } while (state.current_char != ')' && !io.run_ended);
-  next_char(state, io);
+    next_char_while(cursor, [](std::uint8_t c) { return c != '*'; });
+    next_char(cursor);
+  } while (cursor.current_char != ')' && !cursor.io.run_ended);
+  next_char(cursor);
+}
+
+// Scans a number with the scanner for numbers, which works on the state.
+void scan_number(Cursor& cursor) {
+  save(cursor);
+  scan_number(cursor.state, cursor.io);
+  load(cursor);
 }
 
 // Classifies current_char and scans what it begins. False when it began no symbol: a comment or
 // an illegal character was passed over.
-bool scan_one(ScanState& state, TextStreams& io) {
-  switch (char_class(state.current_char)) {
+bool scan_one(Cursor& cursor) {
+  ScanState& state = cursor.state;
+  switch (char_class(cursor.current_char)) {
     case CharClass::letter:
-      scan_word(state, io);
+      scan_word(cursor);
       return true;
     case CharClass::digit:
-      scan_number(state, io);
+      scan_number(cursor);
       return true;
     case CharClass::colon:
-      next_char(state, io);
-      state.symbol = take_if(state, io, '=') ? Symbol::becomes : Symbol::colon;
+      next_char(cursor);
+      state.symbol = take_if(cursor, '=') ? Symbol::becomes : Symbol::colon;
       return true;
     case CharClass::less:
-      next_char(state, io);
-      state.symbol = take_if(state, io, '=')   ? Symbol::leg
-                     : take_if(state, io, '>') ? Symbol::neg
-                                               : Symbol::lss;
+      next_char(cursor);
+      state.symbol = take_if(cursor, '=')   ? Symbol::leg
+                     : take_if(cursor, '>') ? Symbol::neg
+                                            : Symbol::lss;
       return true;
     case CharClass::greater:
-      next_char(state, io);
-      state.symbol = take_if(state, io, '=') ? Symbol::geg : Symbol::gtr;
+      next_char(cursor);
+      state.symbol = take_if(cursor, '=') ? Symbol::geg : Symbol::gtr;
       return true;
     case CharClass::period:
-      next_char(state, io);
-      state.symbol = take_if(state, io, '.') ? Symbol::colon : Symbol::period;
+      next_char(cursor);
+      state.symbol = take_if(cursor, '.') ? Symbol::colon : Symbol::period;
       return true;
     case CharClass::quote:
-      scan_quoted_literal(state, io);
+      scan_quoted_literal(cursor);
       return true;
     case CharClass::left_paren:
-      next_char(state, io);
-      if (state.current_char == '*') {
-        skip_comment(state, io);
+      next_char(cursor);
+      if (cursor.current_char == '*') {
+        skip_comment(cursor);
         return false;
       }
       state.symbol = Symbol::lparent;
       return true;
     case CharClass::special:
-      state.symbol = special_symbols[state.current_char];
-      next_char(state, io);
+      state.symbol = special_symbols[cursor.current_char];
+      next_char(cursor);
       return true;
     case CharClass::illegal:
     case CharClass::skipped:  // never here: skipped before the call
       break;
   }
-  mark_error(state, io, illegal_character);
-  next_char(state, io);
+  mark_error(cursor, illegal_character);
+  next_char(cursor);
   return false;
 }
 
 // Skips blanks, line ends and control characters.
-void skip_blanks(ScanState& state, TextStreams& io) {
-  next_char_while(state, io, [](std::uint8_t c) { return char_class(c) == CharClass::skipped; });
+void skip_blanks(Cursor& cursor) {
+  next_char_while(cursor, [](std::uint8_t c) { return char_class(c) == CharClass::skipped; });
 }
 
 // Finds the next symbol and its places; false when the run ended first.
-bool find_symbol(ScanState& state, TextStreams& io) {
+bool find_symbol(Cursor& cursor) {
+  ScanState& state = cursor.state;
   std::int32_t first_column = 0;
   do {
-    skip_blanks(state, io);
-    if (io.run_ended) return false;
+    skip_blanks(cursor);
+    if (cursor.io.run_ended) return false;
     // The ':' that stands for the second period of ".." begins at the first.
-    first_column = state.range_follows ? state.column - 1 : state.column;
+    first_column = state.range_follows ? cursor.column - 1 : cursor.column;
     state.range_follows = false;
     state.record.first = place_of(state, first_column);
     state.record.text = {};
     state.record.reserved = false;
-  } while (!scan_one(state, io));
-  if (io.run_ended) return false;
+  } while (!scan_one(cursor));
+  if (cursor.io.run_ended) return false;
   // current_char is the first after the symbol, on its last character's line; after a number
   // followed by "..", the first period lies between them.
-  state.record.last = place_of(state, state.column - (state.range_follows ? 2 : 1));
+  state.record.last = place_of(state, cursor.column - (state.range_follows ? 2 : 1));
   return true;
 }
 
@@ -213,10 +225,11 @@ const SymbolRecord& completed_record(ScanState& state) {
   return record;
 }
 
-}  // namespace
-
-bool scan_symbol(ScanState& state, TextStreams& io) {
-  if (!find_symbol(state, io)) return false;
+// scan_symbol on the cursor.
+bool scan_symbol(Cursor& cursor) {
+  ScanState& state = cursor.state;
+  TextStreams& io = cursor.io;
+  if (!find_symbol(cursor)) return false;
   write_statement(io, listed_names[static_cast<std::size_t>(state.symbol)]);
   if (!checked(io)) return false;
   if (state.records.symbol != nullptr) {
@@ -225,10 +238,21 @@ bool scan_symbol(ScanState& state, TextStreams& io) {
   return true;
 }
 
+}  // namespace
+
+bool scan_symbol(ScanState& state, TextStreams& io) {
+  Cursor cursor = cursor_of(state, io);
+  const bool scanned = scan_symbol(cursor);
+  save(cursor);
+  return scanned;
+}
+
 void scan_source(ScanState& state, TextStreams& io) {
   init_vocabulary(state);
-  while (scan_symbol(state, io)) {
+  Cursor cursor = cursor_of(state, io);
+  while (scan_symbol(cursor)) {
   }
+  save(cursor);
 }
 
 }  // namespace pascals
