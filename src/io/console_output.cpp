@@ -67,8 +67,7 @@ constexpr std::array<char, 200> digit_pairs = [] {
 }();
 }  // namespace
 
-void write_integer(TextStreams& io, std::int32_t value, std::int32_t width) {
-  if (!takes_output(io)) return;
+void output_detail::put_integer(TextStreams& io, std::int32_t value, std::int32_t width) {
   // The text is formed right-aligned after blanks, ending in the middle of the field, so that a
   // usual one goes into the buffer as a single block of fixed size.
   constexpr std::size_t block = 16;

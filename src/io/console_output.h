@@ -80,8 +80,14 @@ PASCALS_HOT_PATH void write_char(TextStreams& io, std::uint8_t character, std::i
   write_text(io, std::string_view(&byte, 1));
 }
 
+namespace output_detail {
+void put_integer(TextStreams& io, std::int32_t value, std::int32_t width);
+}
+
 // Decimal, right-justified in a field of `width`, never cut.
-void write_integer(TextStreams& io, std::int32_t value, std::int32_t width = 0);
+PASCALS_HOT_PATH void write_integer(TextStreams& io, std::int32_t value, std::int32_t width = 0) {
+  if (takes_output(io)) output_detail::put_integer(io, value, width);
+}
 
 // A printed symbol name: its name_text.
 inline void write_symbol_name(TextStreams& io, const SymbolName& name) {

@@ -17,9 +17,6 @@ bool push_segment(LineOffsets& map, OffsetSegment segment) {
   return true;
 }
 
-std::int64_t offset_in(const OffsetSegment& segment, std::int32_t position) {
-  return segment.linear ? segment.offset + (position - segment.position) : segment.offset;
-}
 }  // namespace
 
 bool start_line_offsets(LineOffsets& map, std::int64_t offset) {
@@ -27,14 +24,13 @@ bool start_line_offsets(LineOffsets& map, std::int64_t offset) {
   return push_segment(map, {1, true, offset});
 }
 
-bool set_offset_segment(LineOffsets& map, std::int32_t position, bool linear, std::int64_t offset) {
+bool offsets_detail::add_segment(LineOffsets& map, std::int32_t position, bool linear,
+                                 std::int64_t offset) {
   OffsetSegment& last = map.segments[map.count - 1];
   if (last.position == position) {
     last = {position, linear, offset};
     return true;
   }
-  // A linear segment that goes on where the last one leads adds nothing.
-  if (linear && last.linear && offset_in(last, position) == offset) return true;
   return push_segment(map, {position, linear, offset});
 }
 

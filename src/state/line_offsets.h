@@ -30,9 +30,24 @@ struct LineOffsets {
 // Starts the map of a line whose first position lies at `offset`; false when memory ran out.
 bool start_line_offsets(LineOffsets& map, std::int64_t offset);
 
+// Where `position`, at or after the start of `segment`, lies by that segment.
+inline std::int64_t offset_in(const OffsetSegment& segment, std::int32_t position) {
+  return segment.linear ? segment.offset + (position - segment.position) : segment.offset;
+}
+
+namespace offsets_detail {
+bool add_segment(LineOffsets& map, std::int32_t position, bool linear, std::int64_t offset);
+}
+
 // From `position` on, the positions lie at `offset` (and on, when linear). Replaces a segment
-// that starts at the same position. False when memory ran out.
-bool set_offset_segment(LineOffsets& map, std::int32_t position, bool linear, std::int64_t offset);
+// that starts at the same position. False when memory ran out. A linear segment that goes on
+// where the last one leads, as a plain line's line end does, changes nothing.
+inline bool set_offset_segment(LineOffsets& map, std::int32_t position, bool linear,
+                               std::int64_t offset) {
+  const OffsetSegment& last = map.segments[map.count - 1];
+  if (linear && last.linear && offset_in(last, position) == offset) return true;
+  return offsets_detail::add_segment(map, position, linear, offset);
+}
 
 // Where `position` lies when the line has more than one segment.
 std::int64_t offset_in_segments(const LineOffsets& map, std::int32_t position);
