@@ -129,7 +129,8 @@ void skip_comment(Cursor& cursor) {
   next_char(cursor);
 }
 
-// Scans a number with the scanner for numbers, which works on the state.
+// The number scanner is reached through the state, so that the cursor stays this file's own:
+// saved for it, and loaded after.
 void scan_number(Cursor& cursor) {
   save(cursor);
   scan_number(cursor.state, cursor.io);
