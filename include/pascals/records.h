@@ -23,9 +23,10 @@ struct SymbolRecord {
   Place last;                   // its last character
   std::int64_t end_offset = 0;  // just past its last byte
   // intcon: its value; realcon: its integer part; charcon: the character's code; stringt: its
-  // length. 0 after a number out of range.
+  // length. 0 after a number out of range, and for every other symbol.
   std::int32_t int_value = 0;
-  double real_value = 0.0;  // realcon: its value (infinite when too large for a double)
+  // realcon: its value (infinite when too large for a double); 0 for every other symbol.
+  double real_value = 0.0;
   // ident and the reserved words: the kept characters (at most 10, lower case); charcon and
   // stringt: the kept characters (at most 79). Valid during the call it is handed to.
   std::string_view text;

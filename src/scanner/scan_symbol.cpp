@@ -216,13 +216,18 @@ bool find_symbol(Cursor& cursor) {
   return true;
 }
 
-// Completes the record of the symbol just scanned, whose places and kept text are filled.
+// Completes the record of the symbol just scanned, whose places and kept text are filled. Only
+// a literal has values: the state's stay from the last literal, which another symbol's record
+// would carry without meaning.
 const SymbolRecord& completed_record(ScanState& state) {
   SymbolRecord& record = state.record;
-  record.symbol = state.symbol;
+  const Symbol symbol = state.symbol;
+  const bool literal = symbol == Symbol::intcon || symbol == Symbol::realcon ||
+                       symbol == Symbol::charcon || symbol == Symbol::stringt;
+  record.symbol = symbol;
   record.end_offset = record.last.offset + 1;
-  record.int_value = state.int_value;
-  record.real_value = state.real_value;
+  record.int_value = literal ? state.int_value : 0;
+  record.real_value = symbol == Symbol::realcon ? state.real_value : 0.0;
   return record;
 }
 

@@ -62,6 +62,24 @@ TEST(Library, WritesNothingUnlessAsked) {
   EXPECT_NE(records.find("^24"), std::string::npos);
 }
 
+// A literal's record has its values, and every other record none: none of them carries the last
+// literal's.
+TEST(Library, ValuesAreTheLiteralsOwn) {
+  std::string values;
+  scan_text(
+      "x := 12; y := 2.5; c := 'ab' + 'q'",
+      [&values](const SymbolRecord& r) {
+        std::ostringstream line;
+        line << symbol_name_text(r.symbol) << " " << r.int_value << " " << r.real_value << "\n";
+        values += line.str();
+      },
+      [](const MarkRecord&) {});
+  EXPECT_EQ(values,
+            "ident 0 0\nbecomes 0 0\nintcon 12 0\nsemicolon 0 0\n"
+            "ident 0 0\nbecomes 0 0\nrealcon 2 2.5\nsemicolon 0 0\n"
+            "ident 0 0\nbecomes 0 0\nstringt 2 0\nplus 0 0\ncharcon 113 0\n");
+}
+
 TEST(Library, ScansAtOnceInThreadsAsAlone) {
   std::vector<std::string> sources;
   for (const char* name : {"primes", "lexical-errors", "layout"}) {
