@@ -217,8 +217,8 @@ bool find_symbol(Cursor& cursor) {
 }
 
 // Completes the record of the symbol just scanned, whose places and kept text are filled. Only
-// a literal has values: the state's stay from the last literal, which another symbol's record
-// would carry without meaning.
+// a literal has values: the state keeps the last literal's, which another symbol's record would
+// carry without meaning.
 const SymbolRecord& completed_record(ScanState& state) {
   SymbolRecord& record = state.record;
   const Symbol symbol = state.symbol;
