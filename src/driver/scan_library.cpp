@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/scan_handle.h"
 #include "io/source_text.h"
 #include "io/text_streams.h"
 #include "pascals/scan.h"
@@ -36,6 +37,13 @@ ScanStatus scan_text(std::string_view source, const RecordHandlers& handlers,
                      std::string* listing) {
   InProcessRun run(handlers, listing);
   attach_memory_source(run.io.source, source);
+  return run.scan();
+}
+
+ScanStatus scan_handle(platform::Handle handle, const RecordHandlers& handlers,
+                       std::string* listing) {
+  InProcessRun run(handlers, listing);
+  attach_source(run.io.source, handle);
   return run.scan();
 }
 

@@ -1,5 +1,6 @@
 #include "symbols/json_lines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,16 +11,30 @@ namespace pascals {
 
 namespace {
 
+// Where a line is written: the caller has made room for the longest line.
+struct LineWriter {
+  char* next;
+
+  LineWriter& operator+=(char byte) {
+    *next++ = byte;
+    return *this;
+  }
+  LineWriter& operator+=(std::string_view text) {
+    next = std::copy(text.begin(), text.end(), next);
+    return *this;
+  }
+};
+
 template <typename Integer>
-void append_number(std::string& out, Integer value) {
+void append_number(LineWriter& out, Integer value) {
   char text[24];
   const auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+  out += std::string_view(text, static_cast<std::size_t>(result.ptr - text));
 }
 
 // The shortest decimal form that reads back as the same double (every C++ library formats with
 // a precision; not every one has the shortest form of to_chars).
-void append_number(std::string& out, double value) {
+void append_number(LineWriter& out, double value) {
   char text[32];
   if (value == std::trunc(value) && std::fabs(value) < 1e17) {  // a whole number as one
     std::snprintf(text, sizeof text, "%.0f", value);
@@ -35,7 +50,7 @@ void append_number(std::string& out, double value) {
 
 // Each byte as the code point of the same number, in UTF-8; quotes, backslashes and control
 // characters (C0, DEL and C1) escaped.
-void append_string(std::string& out, std::string_view bytes) {
+void append_string(LineWriter& out, std::string_view bytes) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
   for (const char byte : bytes) {
@@ -57,19 +72,19 @@ void append_string(std::string& out, std::string_view bytes) {
   out += '"';
 }
 
-void append_key(std::string& out, std::string_view key) {
+void append_key(LineWriter& out, std::string_view key) {
   out += ",\"";
   out += key;
   out += "\":";
 }
 
 template <typename Number>
-void append_field(std::string& out, std::string_view key, Number value) {
+void append_field(LineWriter& out, std::string_view key, Number value) {
   append_key(out, key);
   append_number(out, value);
 }
 
-void append_start(std::string& out, std::string_view kind, std::string_view file) {
+void append_start(LineWriter& out, std::string_view kind, std::string_view file) {
   out += "{\"kind\":\"";
   out += kind;
   out += '"';
@@ -79,7 +94,7 @@ void append_start(std::string& out, std::string_view kind, std::string_view file
   }
 }
 
-void append_value(std::string& out, const SymbolRecord& record) {
+void append_value(LineWriter& out, const SymbolRecord& record) {
   switch (record.symbol) {
     case Symbol::intcon:
       append_field(out, "value", record.int_value);
@@ -114,7 +129,8 @@ void append_value(std::string& out, const SymbolRecord& record) {
 
 }  // namespace
 
-void append_symbol_line(std::string& out, const SymbolRecord& record, std::string_view file) {
+char* write_symbol_line(char* at, const SymbolRecord& record, std::string_view file) {
+  LineWriter out{at};
   append_start(out, "symbol", file);
   append_key(out, "symbol");
   out += '"';
@@ -128,9 +144,11 @@ void append_symbol_line(std::string& out, const SymbolRecord& record, std::strin
   append_field(out, "end_offset", record.end_offset);
   append_value(out, record);
   out += "}\n";
+  return out.next;
 }
 
-void append_mark_line(std::string& out, const MarkRecord& record, std::string_view file) {
+char* write_mark_line(char* at, const MarkRecord& record, std::string_view file) {
+  LineWriter out{at};
   append_start(out, "mark", file);
   append_field(out, "number", record.number);
   append_field(out, "line", record.place.line);
@@ -139,6 +157,17 @@ void append_mark_line(std::string& out, const MarkRecord& record, std::string_vi
   append_key(out, "shown");
   out += record.shown ? "true" : "false";
   out += "}\n";
+  return out.next;
+}
+
+void append_symbol_line(std::string& out, const SymbolRecord& record) {
+  char line[max_line_size(0)];
+  out.append(line, write_symbol_line(line, record));
+}
+
+void append_mark_line(std::string& out, const MarkRecord& record) {
+  char line[max_line_size(0)];
+  out.append(line, write_mark_line(line, record));
 }
 
 }  // namespace pascals

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,21 @@
 // characters are escaped, and a real too large for a double is the string "Infinity".
 namespace pascals {
 
-// Appends the line of a symbol's record; with a `file`, the object names it too.
-void append_symbol_line(std::string& out, const SymbolRecord& record, std::string_view file = {});
+// The most bytes a line takes when it names a file of `file_length` bytes (0: none), whatever
+// its record: every byte of a kept text or of the name may take six.
+constexpr std::size_t max_line_size(std::size_t file_length) {
+  return 1024 + 6 * file_length;
+}
 
-// Appends the line of a mark's record.
-void append_mark_line(std::string& out, const MarkRecord& record, std::string_view file = {});
+// Writes the line of a symbol's record at `at`, which has room for max_line_size(file.size())
+// bytes, and returns where it ends; with a `file`, the object names it too.
+char* write_symbol_line(char* at, const SymbolRecord& record, std::string_view file = {});
+
+// Writes the line of a mark's record, as write_symbol_line does.
+char* write_mark_line(char* at, const MarkRecord& record, std::string_view file = {});
+
+// The lines, naming no file, appended to a string.
+void append_symbol_line(std::string& out, const SymbolRecord& record);
+void append_mark_line(std::string& out, const MarkRecord& record);
 
 }  // namespace pascals

@@ -1,17 +1,20 @@
 // pascals-symbols: the symbols and error marks of Pascal-S sources as JSON Lines.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
+#include "driver/scan_handle.h"
+#include "io/platform.h"
 #include "pascals/scan.h"
 #include "symbols/json_lines.h"
 
 namespace {
+
+namespace platform = pascals::platform;
 
 constexpr std::string_view usage_text =
     "Usage: pascals-symbols [FILE...]\n"
@@ -25,118 +28,139 @@ constexpr std::string_view usage_text =
     "Exit status: 0 when every source was scanned, 1 when one could not be read or the\n"
     "output could not be written, 2 for a wrong option.\n";
 
-// Why a source could not be scanned, from the error number the scan gives.
-std::string cause_of(int status) {
+// The system's code for an error number the scan gives, so that every cause is told in the
+// system's words: the scan numbers some as the console program's report does.
+int system_error_of(pascals::ScanStatus status) {
   switch (status) {
-    case 2:
-      return "no such file";
     case 3:
-      return "a directory on its path does not exist";
+      return ENOTDIR;
+    case 4:
+      return EMFILE;
     case 5:
-      return "access refused, or it is a directory";
+      return EACCES;
+    case 36:
+      return ENAMETOOLONG;
     case 162:
-      return "input/output error";
+      return EIO;
     default:
-      return std::strerror(status);
+      return status;  // 2 and 12 are the system's own
   }
 }
 
-// Standard output, written in large blocks; a failed write is remembered.
+// Standard output, collected in a block and written when the next line might not fit. The block
+// is had at the first line, so that a run that writes nothing needs no memory; when memory is
+// short, a smaller one does.
 struct Output {
-  std::string pending;
-  bool failed = false;
+  char* block = nullptr;
+  std::size_t block_size = 0;  // lines start within it; the last may go past by line_room
+  std::size_t used = 0;
+  std::size_t line_room = 0;  // the most a line may take
+  int error = 0;              // the system's code for a failed write, or ENOMEM
+
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  explicit Output(std::size_t most_per_line) : line_room(most_per_line) {}
+  ~Output() { std::free(block); }
 
   void flush() {
-    std::size_t done = 0;
-    while (!failed && done < pending.size()) {
-      const ssize_t count = ::write(STDOUT_FILENO, pending.data() + done, pending.size() - done);
-      if (count > 0) {
-        done += static_cast<std::size_t>(count);
-      } else if (count < 0 && errno != EINTR) {
-        failed = true;
+    if (error == 0 && used != 0) {
+      error = platform::write_all(platform::standard_output(), block, used);
+    }
+    used = 0;
+  }
+  // Where the next line goes; null once output has failed.
+  char* line_start() {
+    if (block == nullptr && error == 0) {
+      for (const std::size_t size : {std::size_t{1} << 16, line_room}) {
+        block = static_cast<char*>(std::malloc(size + line_room));
+        block_size = size;
+        if (block != nullptr) break;
       }
+      if (block == nullptr) error = ENOMEM;
     }
-    pending.clear();
+    if (used > block_size) flush();
+    return error == 0 ? block + used : nullptr;
   }
-  void flush_if_full() {
-    if (pending.size() >= 1 << 16) flush();
-  }
+  void line_written(const char* end) { used = static_cast<std::size_t>(end - block); }
 };
 
-struct Collector {
-  Output& output;
-  std::string_view file;  // named in each line, when several are scanned
-};
-
-int read_standard_input(std::string& bytes) {
-  char block[1 << 16];
-  for (;;) {
-    const ssize_t count = ::read(STDIN_FILENO, block, sizeof block);
-    if (count == 0) return 0;
-    if (count > 0) {
-      bytes.append(block, static_cast<std::size_t>(count));
-    } else if (errno != EINTR) {
-      return errno;
-    }
+// Scans the source `name` names ("-": standard input) and writes its lines, each naming the file
+// when `file` is not empty: 0, or the system's code for why it could not be read. The name is
+// opened as it is given.
+int scan_one(const char* name, std::string_view file, Output& output) {
+  auto on_symbol = [&output, file](const pascals::SymbolRecord& record) {
+    if (char* at = output.line_start()) output.line_written(write_symbol_line(at, record, file));
+  };
+  auto on_mark = [&output, file](const pascals::MarkRecord& record) {
+    if (char* at = output.line_start()) output.line_written(write_mark_line(at, record, file));
+  };
+  std::pair<decltype(on_symbol)&, decltype(on_mark)&> callbacks(on_symbol, on_mark);
+  const pascals::RecordHandlers handlers = pascals::record_handlers(callbacks);
+  if (std::string_view(name) == "-") {
+    return system_error_of(pascals::scan_handle(platform::standard_input(), handlers));
   }
+  const platform::Opened opened = platform::open_for_reading(name);
+  if (opened.handle == platform::no_handle) return opened.error;
+  const int failed = system_error_of(pascals::scan_handle(opened.handle, handlers));
+  platform::close_handle(opened.handle);
+  return failed;
 }
 
-// Scans one source and writes its lines: 0, or the error number of the failure.
-int scan_one(const std::string& name, bool name_each_line, Output& output) {
-  Collector collector{output, name_each_line ? std::string_view(name) : std::string_view()};
-  auto on_symbol = [&collector](const pascals::SymbolRecord& record) {
-    pascals::append_symbol_line(collector.output.pending, record, collector.file);
-    collector.output.flush_if_full();
-  };
-  auto on_mark = [&collector](const pascals::MarkRecord& record) {
-    pascals::append_mark_line(collector.output.pending, record, collector.file);
-    collector.output.flush_if_full();
-  };
-  if (name != "-") return pascals::scan_file(name.c_str(), on_symbol, on_mark);
-  std::string bytes;
-  if (const int failed = read_standard_input(bytes)) return failed;
-  return pascals::scan_text(bytes, on_symbol, on_mark);
+// Writes an answer to --help or --version: 0, or 1 with a message when it could not be written.
+int answer(std::string_view text) {
+  const int failed = platform::write_all(platform::standard_output(), text.data(), text.size());
+  if (failed == 0) return 0;
+  std::fprintf(stderr, "pascals-symbols: standard output: %s\n", std::strerror(failed));
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> names;
+  platform::ignore_write_signals();  // a write that fails is reported, with status 1
+
+  // The file arguments are gathered at the front of argv, in order.
+  char** const files = argv + 1;
+  int file_count = 0;
+  std::size_t longest_name = 0;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (!options_end && argument == "--") {
       options_end = true;
     } else if (!options_end && argument == "--help") {
-      std::fwrite(usage_text.data(), 1, usage_text.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return answer(usage_text);
     } else if (!options_end && argument == "--version") {
-      std::printf("pascals-symbols %s\n", PASCALS_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      char version[64];
+      const int length =
+          std::snprintf(version, sizeof version, "pascals-symbols %s\n", PASCALS_VERSION);
+      return answer(std::string_view(version, static_cast<std::size_t>(length)));
     } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
       std::fprintf(stderr, "pascals-symbols: unknown option '%s'\n%s", argv[i],
                    "Try 'pascals-symbols --help' for more information.\n");
       return 2;
     } else {
-      names.emplace_back(argument);
+      files[file_count++] = argv[i];
+      longest_name = std::max(longest_name, argument.size());
     }
   }
-  if (names.empty()) names.emplace_back("-");
+  const bool name_each_line = file_count > 1;
+  const int sources = file_count == 0 ? 1 : file_count;
 
-  Output output;
+  Output output(pascals::max_line_size(name_each_line ? longest_name : 0));
   int status = 0;
-  for (const std::string& name : names) {
-    const int failed = scan_one(name, names.size() > 1, output);
+  for (int i = 0; i < sources && output.error == 0; ++i) {
+    const char* const name = file_count == 0 ? "-" : files[i];
+    const int failed = scan_one(name, name_each_line ? name : std::string_view(), output);
     output.flush();
     if (failed != 0) {
-      const char* shown = name == "-" ? "standard input" : name.c_str();
-      std::fprintf(stderr, "pascals-symbols: %s: %s\n", shown, cause_of(failed).c_str());
+      const char* shown = std::string_view(name) == "-" ? "standard input" : name;
+      std::fprintf(stderr, "pascals-symbols: %s: %s\n", shown, std::strerror(failed));
       status = 1;
     }
-    if (output.failed) break;
   }
-  if (output.failed) {
-    std::fprintf(stderr, "pascals-symbols: standard output: %s\n", std::strerror(errno));
+  if (output.error != 0) {
+    std::fprintf(stderr, "pascals-symbols: standard output: %s\n", std::strerror(output.error));
     return 1;
   }
   return status;

@@ -1,0 +1,62 @@
+#include "symbols/json_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace pascals {
+namespace {
+
+// A line is written into room the caller made beforehand, so no record may take more than
+// max_line_size says: every symbol with its widest values, every text byte escaped, and a file
+// name of bytes that are escaped too.
+TEST(JsonLines, NoLineIsLongerThanItsRoom) {
+  const std::string escaped_text(79, '\x01');
+  constexpr std::int32_t widest_int = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t widest_offset = std::numeric_limits<std::int64_t>::min();
+  const Place widest{widest_int, widest_int, widest_offset};
+  for (const std::size_t file_length : {std::size_t{0}, std::size_t{1}, std::size_t{300}}) {
+    const std::string file(file_length, '\x7f');
+    const std::size_t room = max_line_size(file_length);
+    std::string line(room + 64, '\0');
+    for (int kind = 0; kind < symbol_count; ++kind) {
+      SymbolRecord record;
+      record.symbol = static_cast<Symbol>(kind);
+      record.first = record.last = widest;
+      record.end_offset = widest_offset;
+      record.int_value = widest_int;
+      record.real_value = -1.2345678901234567e-300;
+      record.text = escaped_text;
+      record.reserved = true;
+      const char* end = write_symbol_line(line.data(), record, file);
+      EXPECT_LE(static_cast<std::size_t>(end - line.data()), room)
+          << symbol_name_text(record.symbol) << " with a name of " << file_length;
+      EXPECT_EQ(end[-1], '\n');
+    }
+    const MarkRecord mark{widest_int, widest, false};
+    EXPECT_LE(static_cast<std::size_t>(write_mark_line(line.data(), mark, file) - line.data()),
+              room);
+  }
+}
+
+TEST(JsonLines, AppendedLinesAreTheWrittenOnes) {
+  SymbolRecord record;
+  record.symbol = Symbol::stringt;
+  record.text = "it's";
+  record.int_value = 4;
+  std::string appended = "before\n";
+  append_symbol_line(appended, record);
+  append_mark_line(appended, MarkRecord{38, {1, 2, 3}, true});
+  EXPECT_EQ(appended,
+            "before\n"
+            R"({"kind":"symbol","symbol":"stringt","line":0,"column":0,"end_line":0,)"
+            R"("end_column":0,"offset":0,"end_offset":0,"text":"it's","length":4})"
+            "\n"
+            R"({"kind":"mark","number":38,"line":1,"column":2,"offset":3,"shown":true})"
+            "\n");
+}
+
+}  // namespace
+}  // namespace pascals
