@@ -48,25 +48,79 @@ void append_number(LineWriter& out, double value) {
   out += text;
 }
 
-// Each byte as the code point of the same number, in UTF-8; quotes, backslashes and control
-// characters (C0, DEL and C1) escaped.
-void append_string(LineWriter& out, std::string_view bytes) {
+// The code point `code` (below U+0100) in UTF-8; quotes, backslashes and control characters
+// (C0, DEL and C1) escaped.
+void append_code_point(LineWriter& out, unsigned code) {
   static constexpr char hex[] = "0123456789abcdef";
+  if (code == '"' || code == '\\') {
+    out += '\\';
+    out += static_cast<char>(code);
+  } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+    out += "\\u00";
+    out += hex[code >> 4];
+    out += hex[code & 0xF];
+  } else if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Source text: each byte as the code point of the same number.
+void append_string(LineWriter& out, std::string_view bytes) {
   out += '"';
-  for (const char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code == '"' || code == '\\') {
-      out += '\\';
-      out += byte;
-    } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
-      out += "\\u00";
-      out += hex[code >> 4];
-      out += hex[code & 0xF];
-    } else if (code < 0x80) {
-      out += byte;
+  for (const char byte : bytes) append_code_point(out, static_cast<unsigned char>(byte));
+  out += '"';
+}
+
+// The bytes of the well-formed UTF-8 sequence of a code point from U+0080 on that starts
+// `bytes`, or 0 when none does: an overlong form, a surrogate, a code point past U+10FFFF and a
+// cut sequence are not taken.
+std::size_t utf8_length(std::string_view bytes) {
+  const auto at = [bytes](std::size_t i) {
+    return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
+  };
+  const unsigned lead = at(0);
+  std::size_t length = 0;
+  unsigned low = 0x80;  // the second byte's range
+  unsigned high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A file's name: its UTF-8 as it is, and each other byte as a byte of source text is written.
+// U+0080 to U+00BF (0xC2 and the code point's own byte) go as code points below U+0100 do, so
+// that the C1 controls are escaped there too.
+void append_name(LineWriter& out, std::string_view name) {
+  out += '"';
+  while (!name.empty()) {
+    const std::size_t taken = utf8_length(name);
+    if (taken == 0) {
+      append_code_point(out, static_cast<unsigned char>(name[0]));
+      name.remove_prefix(1);
+    } else if (taken == 2 && name[0] == '\xC2') {
+      append_code_point(out, static_cast<unsigned char>(name[1]));
+      name.remove_prefix(2);
     } else {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
+      out += name.substr(0, taken);
+      name.remove_prefix(taken);
     }
   }
   out += '"';
@@ -90,7 +144,7 @@ void append_start(LineWriter& out, std::string_view kind, std::string_view file)
   out += '"';
   if (!file.empty()) {
     append_key(out, "file");
-    append_string(out, file);
+    append_name(out, file);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace pascals {
 namespace {
@@ -56,6 +58,32 @@ TEST(JsonLines, AppendedLinesAreTheWrittenOnes) {
             "\n"
             R"({"kind":"mark","number":38,"line":1,"column":2,"offset":3,"shown":true})"
             "\n");
+}
+
+// A file's name is written as the name it is: its UTF-8 as it stands, every other byte as a byte
+// of source text is written, and control characters escaped either way.
+TEST(JsonLines, FileNamesKeepTheirUtf8) {
+  const std::pair<std::string_view, std::string_view> names[] = {
+      {"a.pas", R"("a.pas")"},
+      {"n\xC3\xA9.pas", "\"n\xC3\xA9.pas\""},        // e acute as UTF-8
+      {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},  // U+1F600
+      {"\xE9", "\"\xC3\xA9\""},                      // a lone Latin-1 byte
+      {"\xC2\x85\xC2\xA0", R"("\u0085)"
+                           "\xC2\xA0\""},                         // C1 escaped, U+00A0 kept
+      {"\xC0\x80", "\"\xC3\x80\\u0080\""},                        // overlong: two bytes
+      {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\\u0080\""},            // a surrogate: three
+      {"\xF4\x90\x80\x80", "\"\xC3\xB4\\u0090\\u0080\\u0080\""},  // past U+10FFFF
+      {"\xE2\x82", "\"\xC3\xA2\\u0082\""},                        // cut short
+      {"\x01\"\\", R"("\u0001\"\\")"},
+  };
+  for (const auto& [name, written] : names) {
+    std::string line(max_line_size(name.size()), '\0');
+    const MarkRecord mark;
+    const char* end = write_mark_line(line.data(), mark, name);
+    const std::string_view text(line.data(), static_cast<std::size_t>(end - line.data()));
+    const std::string key = R"("file":)" + std::string(written) + ",";
+    EXPECT_NE(text.find(key), std::string_view::npos) << text;
+  }
 }
 
 }  // namespace
