@@ -9,7 +9,7 @@
 namespace pascals {
 
 // Scans the source already open on `handle` (a file, a pipe or standard input), read as it comes
-// in, as scan_file scans the file it opens. The handle stays open.
+// in; a failed read gives its error number as in scan_file. The handle stays open.
 ScanStatus scan_handle(platform::Handle handle, const RecordHandlers& handlers,
                        std::string* listing = nullptr);
 

@@ -13,6 +13,12 @@ std::uint16_t map_system_error(int error_code);
 // a name ending in a slash when nothing of that name exists.
 std::uint16_t map_open_error(int error_code, const char* name);
 
+#if !defined(_WIN32)
+// The system's code that error number `number` stands for: the inverse of map_system_error,
+// taking the first code of those it maps together (EACCES for EPERM too, EMFILE for ENFILE).
+int system_error_code(int number);
+#endif
+
 // Memory that cannot be had, in the system's own number (12 on Linux, 8 on Windows).
 inline std::uint16_t out_of_memory_error() {
   return map_system_error(platform::out_of_memory);

@@ -51,6 +51,21 @@ std::uint16_t map_system_error(int error_code) {
   }
 }
 
+int system_error_code(int number) {
+  switch (number) {
+    case path_not_found:
+      return ENOTDIR;
+    case access_refused:
+      return EACCES;
+    case too_many_open_files:
+      return EMFILE;
+    case read_fault:
+      return EIO;
+    default:
+      return number;  // 2 is ENOENT, and every other number is the system's own
+  }
+}
+
 std::uint16_t map_open_error(int error_code, const char* name) {
   if (error_code == ENOENT) {
     if (directory_is_missing(name)) return path_not_found;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,33 +90,34 @@ std::string long_path_to_a() {
 
 INSTANTIATE_TEST_SUITE_P(
     Symbols, Command,
-    ::testing::Values(CommandCase{"StandardInputWithoutAName", {}, "x", 0, x_line, ""},
-                      CommandCase{"StandardInputAsADash", {"-"}, "x", 0, x_line, ""},
-                      CommandCase{
-                          "ABackslashIsPartOfTheName", {"back\\slash.pas"}, "", 0, x_line, ""},
-                      CommandCase{"APathOfAnyLength", {long_path_to_a()}, "", 0, x_line, ""},
-                      CommandCase{"EveryFileIsScannedAndEachFailureNamed",
-                                  {"missing.pas", "a.pas", "folder", "a.pas/x", "missing/b.pas"},
-                                  "",
-                                  1,
-                                  a_line,
-                                  "pascals-symbols: missing.pas: No such file or directory\n"
-                                  "pascals-symbols: folder: Is a directory\n"
-                                  "pascals-symbols: a.pas/x: Not a directory\n"
-                                  "pascals-symbols: missing/b.pas: No such file or directory\n"},
-                      CommandCase{"AfterTwoDashesADashIsAFile",
-                                  {"--", "--help"},
-                                  "",
-                                  1,
-                                  "",
-                                  "pascals-symbols: --help: No such file or directory\n"},
-                      CommandCase{"AnUnknownOption",
-                                  {"-x"},
-                                  "",
-                                  2,
-                                  "",
-                                  "pascals-symbols: unknown option '-x'\n"
-                                  "Try 'pascals-symbols --help' for more information.\n"}),
+    ::testing::Values(
+        CommandCase{"StandardInputWithoutAName", {}, "x", 0, x_line, ""},
+        CommandCase{"StandardInputAsADash", {"-"}, "x", 0, x_line, ""},
+        CommandCase{"ABackslashIsPartOfTheName", {"back\\slash.pas"}, "", 0, x_line, ""},
+        CommandCase{"APathOfAnyLength", {long_path_to_a()}, "", 0, x_line, ""},
+        CommandCase{"EveryFileIsScannedAndEachFailureNamed",
+                    {"missing.pas", "a.pas", "folder", "a.pas/x", "missing/b.pas"},
+                    "",
+                    1,
+                    a_line,
+                    "pascals-symbols: missing.pas: No such file or directory\n"
+                    "pascals-symbols: folder: Is a directory\n"
+                    "pascals-symbols: a.pas/x: Not a directory\n"
+                    "pascals-symbols: missing/b.pas: No such file or directory\n"},
+        CommandCase{"AfterTwoDashesAnOptionIsAFile",
+                    {"--", "--help"},
+                    "",
+                    1,
+                    "",
+                    "pascals-symbols: --help: No such file or directory\n"},
+        CommandCase{"AfterTwoDashesADashIsStandardInput", {"--", "-"}, "x", 0, x_line, ""},
+        CommandCase{"AnUnknownOption",
+                    {"-x"},
+                    "",
+                    2,
+                    "",
+                    "pascals-symbols: unknown option '-x'\n"
+                    "Try 'pascals-symbols --help' for more information.\n"}),
     pascals::testing::NameFrom<&CommandCase::name>());
 
 // A write that fails ends the run with status 1 and the cause, never with a signal.
@@ -141,25 +143,37 @@ TEST(Symbols, OutputThatCannotBeWrittenIsStatusOneWithItsCause) {
     EXPECT_EQ(answer.errors, "pascals-symbols: standard output: No space left on device\n");
   }
 
-  int pipe_ends[2];
-  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-  close(pipe_ends[0]);
+  // A closed pipe ends the run at once and quietly, even while its input goes on.
+  int output_pipe[2];
+  int input_pipe[2];
+  ASSERT_EQ(pipe2(output_pipe, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(input_pipe, O_CLOEXEC), 0);
+  close(output_pipe[0]);
+  std::string statements;
+  while (statements.size() < 60000) statements += "x := 1;\r\n";  // within the pipe's room
+  ASSERT_EQ(write(input_pipe[1], statements.data(), statements.size()),
+            static_cast<ssize_t>(statements.size()));
   ChildSetup setup;
   setup.program = symbols_program_path();
-  setup.arguments = {"big.pas"};
-  setup.output = pipe_ends[1];
+  setup.input = input_pipe[0];
+  setup.output = output_pipe[1];
   setup.error = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int pid = start_program(dir.path, setup);
-  close(pipe_ends[1]);
+  close(input_pipe[0]);
+  close(output_pipe[1]);
   close(setup.error);
-  const RunResult closed = wait_program(pid);
+  RunResult closed;
+  const bool ended = ends_within(pid, std::chrono::seconds(10), closed);
+  close(input_pipe[1]);
+  if (!ended) closed = wait_program(pid);
+  EXPECT_TRUE(ended) << "the run went on reading after its output had failed";
   EXPECT_TRUE(closed.exited) << "ended by signal " << closed.status;
   EXPECT_EQ(closed.status, 1);
-  EXPECT_EQ(read_file(dir.file("stderr")), "pascals-symbols: standard output: Broken pipe\n");
+  EXPECT_EQ(read_file(dir.file("stderr")), "");
 }
 
-// With memory short from the start, a run that writes nothing needs none, and one that cannot
-// go on says so; standard input is scanned as it comes in, not held whole.
+// With memory short from the start, a run that writes nothing needs none, and a file that is
+// missing is still said to be; standard input is scanned as it comes in, not held whole.
 TEST(Symbols, MemoryShortEndsCleanlyAndStandardInputIsNotHeldWhole) {
 #ifdef PASCALS_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
@@ -168,6 +182,11 @@ TEST(Symbols, MemoryShortEndsCleanlyAndStandardInputIsNotHeldWhole) {
   dir.write("empty.pas", "");
   const std::pair<int, rlim_t> data_limit{RLIMIT_DATA, 200 << 10};
   const SymbolsResult empty = run_symbols(dir, {"empty.pas"}, "", {data_limit});
+  // Some builds' loaders cannot even map the C library within so little: no run to judge.
+  if (empty.run.exited && empty.run.status == 127 &&
+      empty.errors.find("loading shared libraries") != std::string::npos) {
+    GTEST_SKIP() << "the program cannot start with memory this short";
+  }
   EXPECT_TRUE(empty.run.exited) << "ended by signal " << empty.run.status;
   EXPECT_EQ(empty.run.status, 0);
   EXPECT_EQ(empty.errors, "");

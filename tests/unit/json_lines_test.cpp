@@ -22,7 +22,7 @@ TEST(JsonLines, NoLineIsLongerThanItsRoom) {
   for (const std::size_t file_length : {std::size_t{0}, std::size_t{1}, std::size_t{300}}) {
     const std::string file(file_length, '\x7f');
     const std::size_t room = max_line_size(file_length);
-    std::string line(room + 64, '\0');
+    std::string line(2 * room, '\0');
     for (int kind = 0; kind < symbol_count; ++kind) {
       SymbolRecord record;
       record.symbol = static_cast<Symbol>(kind);
@@ -69,11 +69,16 @@ TEST(JsonLines, FileNamesKeepTheirUtf8) {
       {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},  // U+1F600
       {"\xE9", "\"\xC3\xA9\""},                      // a lone Latin-1 byte
       {"\xC2\x85\xC2\xA0", R"("\u0085)"
-                           "\xC2\xA0\""},                         // C1 escaped, U+00A0 kept
-      {"\xC0\x80", "\"\xC3\x80\\u0080\""},                        // overlong: two bytes
-      {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\\u0080\""},            // a surrogate: three
-      {"\xF4\x90\x80\x80", "\"\xC3\xB4\\u0090\\u0080\\u0080\""},  // past U+10FFFF
-      {"\xE2\x82", "\"\xC3\xA2\\u0082\""},                        // cut short
+                           "\xC2\xA0\""},                              // C1 escaped, U+00A0 kept
+      {"\xC0\x80", "\"\xC3\x80\\u0080\""},                             // overlong: two bytes
+      {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\\u0080\""},                 // a surrogate: three
+      {"\xF4\x90\x80\x80", "\"\xC3\xB4\\u0090\\u0080\\u0080\""},       // past U+10FFFF
+      {"\xE2\x82", "\"\xC3\xA2\\u0082\""},                             // cut short
+      {"\xE0\x9F\xBF", "\"\xC3\xA0\\u009f\xC2\xBF\""},                 // overlong, three bytes
+      {"\xF0\x8F\xBF\xBF", "\"\xC3\xB0\\u008f\xC2\xBF\xC2\xBF\""},     // overlong, four
+      {"\xC1\x80", "\"\xC3\x81\\u0080\""},                             // overlong, two
+      {"\xF5\xFF", "\"\xC3\xB5\xC3\xBF\""},                            // never a lead
+      {"\xC3\xA9\xF0\x9F\x98", "\"\xC3\xA9\xC3\xB0\\u009f\\u0098\""},  // cut at the end
       {"\x01\"\\", R"("\u0001\"\\")"},
   };
   for (const auto& [name, written] : names) {
