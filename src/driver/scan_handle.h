@@ -3,7 +3,6 @@
 #include <string>
 
 #include "io/platform.h"
-#include "pascals/records.h"
 #include "pascals/scan.h"
 
 namespace pascals {

@@ -38,19 +38,24 @@ void open_source(TextStreams& io, std::string_view name) {
     move_unread(io.console_input, source.stream);
     return;
   }
-  const platform::Opened opened = platform::open_for_reading(source.name.data());
-  if (opened.handle == platform::no_handle) {
-    io.io_error = map_open_error(opened.error, source.name.data());
+  // A directory is refused as access is; a file that cannot even be looked at, by its own error.
+  const OpenedFile file = open_file(source.name.data());
+  if (file.handle == platform::no_handle) {
+    io.io_error = file.directory ? access_refused : map_open_error(file.error, source.name.data());
     return;
   }
-  // A directory is refused as access is; a file that cannot even be looked at, by its own error.
+  attach_source(source, file.handle);
+}
+
+OpenedFile open_file(const char* name) {
+  const platform::Opened opened = platform::open_for_reading(name);
+  if (opened.handle == platform::no_handle) return {platform::no_handle, opened.error, false};
   const platform::FileKind kind = platform::file_kind(opened.handle);
   if (kind.error != 0 || kind.directory) {
     platform::close_handle(opened.handle);
-    io.io_error = kind.error != 0 ? map_system_error(kind.error) : access_refused;
-    return;
+    return {platform::no_handle, kind.error, kind.directory};
   }
-  attach_source(source, opened.handle);
+  return {opened.handle, 0, false};
 }
 
 }  // namespace pascals

@@ -18,6 +18,16 @@ inline constexpr std::uint8_t end_of_data = 26;
 // console input has already buffered. A failure sets io_error: a directory is refused with 5.
 void open_source(TextStreams& io, std::string_view name);
 
+// A file opened for reading by its name as given, unless it is a directory or cannot be looked
+// at: its handle, or no handle and the system's code for the failed open or look, or
+// `directory`.
+struct OpenedFile {
+  platform::Handle handle = platform::no_handle;
+  int error = 0;
+  bool directory = false;
+};
+OpenedFile open_file(const char* name);
+
 // Makes an already open handle the source, as open_source does after a successful open.
 void attach_source(SourceText& source, platform::Handle handle);
 

@@ -9,6 +9,7 @@
 
 #include "driver/scan_handle.h"
 #include "io/platform.h"
+#include "io/source_text.h"
 #include "io/system_error.h"
 #include "pascals/scan.h"
 #include "symbols/json_lines.h"
@@ -45,13 +46,9 @@ int scan_one(const char* name, std::string_view file, pascals::OutputBlock& outp
   if (std::string_view(name) == "-") {
     return pascals::system_error_code(pascals::scan_handle(platform::standard_input(), handlers));
   }
-  const platform::Opened opened = platform::open_for_reading(name);
-  if (opened.handle == platform::no_handle) return opened.error;
-  const platform::FileKind kind = platform::file_kind(opened.handle);
-  int failed = kind.error != 0 ? kind.error : kind.directory ? EISDIR : 0;
-  if (failed == 0) {
-    failed = pascals::system_error_code(pascals::scan_handle(opened.handle, handlers));
-  }
+  const pascals::OpenedFile opened = pascals::open_file(name);
+  if (opened.handle == platform::no_handle) return opened.directory ? EISDIR : opened.error;
+  const int failed = pascals::system_error_code(pascals::scan_handle(opened.handle, handlers));
   platform::close_handle(opened.handle);
   return failed;
 }
