@@ -119,7 +119,6 @@ bool ends_within(int pid, std::chrono::milliseconds limit, RunResult& ended) {
   return false;
 }
 
-namespace {
 RunResult run_with_files(const std::string& directory, const std::string& input,
                          const std::string& output, ChildSetup setup) {
   setup.input = open(input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -132,7 +131,6 @@ RunResult run_with_files(const std::string& directory, const std::string& input,
   if (output != "/dev/null" && output != "/dev/full") result.output = read_file(output);
   return result;
 }
-}  // namespace
 
 RunResult run_program(const std::string& directory, const std::string& input,
                       const std::string& output,

@@ -55,6 +55,12 @@ RunResult wait_program(int pid);
 // Whether the program ends within `limit`; if it does, its result is in `ended`.
 bool ends_within(int pid, std::chrono::milliseconds limit, RunResult& ended);
 
+// Runs the program `setup` names in `directory` with standard input read from the file `input`
+// and standard output written to the file `output` (read back unless it is /dev/null or
+// /dev/full), and waits for it.
+RunResult run_with_files(const std::string& directory, const std::string& input,
+                         const std::string& output, ChildSetup setup);
+
 // Runs the program in `directory` with standard input read from the file `input`, standard
 // output written to the file `output` and the given limits, and waits for it.
 RunResult run_program(const std::string& directory, const std::string& input,

@@ -29,22 +29,16 @@ SymbolsResult run_symbols(const TempDir& dir, std::vector<std::string> arguments
                           std::vector<std::pair<int, rlim_t>> limits = {},
                           const std::string& output = {}) {
   dir.write("stdin", input);
-  const std::string output_path = output.empty() ? dir.file("stdout") : output;
   ChildSetup setup;
   setup.program = symbols_program_path();
   setup.arguments = std::move(arguments);
   setup.limits = std::move(limits);
-  setup.input = open(dir.file("stdin").c_str(), O_RDONLY | O_CLOEXEC);
-  setup.output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   setup.error = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   SymbolsResult result;
-  if (setup.input < 0 || setup.output < 0 || setup.error < 0) return result;
-  const int pid = start_program(dir.path, setup);
-  close(setup.input);
-  close(setup.output);
+  if (setup.error < 0) return result;
+  result.run = run_with_files(dir.path, dir.file("stdin"),
+                              output.empty() ? dir.file("stdout") : output, setup);
   close(setup.error);
-  result.run = wait_program(pid);
-  if (output.empty()) result.run.output = read_file(output_path);
   result.errors = read_file(dir.file("stderr"));
   return result;
 }
