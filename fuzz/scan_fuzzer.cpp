@@ -3,17 +3,20 @@
 // the line-end, tab and control-character rules say, and the lines under them hold only symbol
 // names and well-formed error marks. The records are checked too: in source order, inside the
 // source, never overlapping, on the characters the listing shows where they say, with the names
-// the listing prints; and the library's listing of the bytes is the console program's.
+// the listing prints; the library's listing of the bytes is the console program's; and the
+// records of the bytes scanned in parts on threads are those of one scan.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "driver/scan_parts.h"
 #include "io/source_text.h"
 #include "pascals/scan.h"
 #include "scanner/scanner.h"
@@ -118,7 +121,8 @@ std::string listed(std::size_t number, const std::string& text) {
 struct Records {
   std::vector<SymbolRecord> symbols;
   std::vector<MarkRecord> marks;
-  std::vector<bool> order;  // true for a symbol, false for a mark, in the order handed over
+  std::vector<bool> order;         // true for a symbol, false for a mark, in the order handed over
+  std::vector<std::string> texts;  // each symbol's, which its record shows only during the call
 };
 
 // What each listed line shows under it, from the records: names and shown marks, a blank after
@@ -201,6 +205,55 @@ void check_records(std::string_view source, const Records& records,
   }
 }
 
+bool same_place(const Place& a, const Place& b) {
+  return a.line == b.line && a.column == b.column && a.offset == b.offset;
+}
+
+bool same_symbol(const SymbolRecord& a, const SymbolRecord& b) {
+  return a.symbol == b.symbol && same_place(a.first, b.first) && same_place(a.last, b.last) &&
+         a.end_offset == b.end_offset && a.int_value == b.int_value &&
+         std::memcmp(&a.real_value, &b.real_value, sizeof a.real_value) == 0 &&
+         a.reserved == b.reserved;
+}
+
+bool same_records(const Records& a, const Records& b) {
+  return a.order == b.order && a.texts == b.texts &&
+         std::equal(a.symbols.begin(), a.symbols.end(), b.symbols.begin(), b.symbols.end(),
+                    same_symbol) &&
+         std::equal(a.marks.begin(), a.marks.end(), b.marks.begin(), b.marks.end(),
+                    [](const MarkRecord& m, const MarkRecord& n) {
+                      return m.number == n.number && same_place(m.place, n.place) &&
+                             m.shown == n.shown;
+                    });
+}
+
+RecordHandlers collecting(Records& records) {
+  return {&records,
+          [](void* context, const SymbolRecord& r) {
+            auto& into = *static_cast<Records*>(context);
+            into.symbols.push_back(r);
+            into.order.push_back(true);
+            into.texts.emplace_back(r.text);
+          },
+          [](void* context, const MarkRecord& r) {
+            auto& into = *static_cast<Records*>(context);
+            into.marks.push_back(r);
+            into.order.push_back(false);
+          }};
+}
+
+// The bytes cut into parts at the line starts after each quarter of them.
+std::vector<std::int64_t> quarter_cuts(std::string_view bytes) {
+  std::vector<std::int64_t> starts{0};
+  for (std::size_t quarter = 1; quarter < 4; ++quarter) {
+    const std::size_t line_feed = bytes.find('\n', quarter * bytes.size() / 4);
+    if (line_feed == std::string_view::npos || line_feed + 1 >= bytes.size()) break;
+    const auto start = static_cast<std::int64_t>(line_feed + 1);
+    if (start > starts.back()) starts.push_back(start);
+  }
+  return starts;
+}
+
 // The console program's run on the bytes: its output, through the run's own streams.
 std::string console_listing(std::string_view bytes) {
   const int source = testing::memory_file(bytes);
@@ -229,19 +282,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Records records;
   std::string listing;
-  const ScanStatus status = scan_text(
-      bytes,
-      [&records](const SymbolRecord& r) {
-        records.symbols.push_back(r);
-        records.order.push_back(true);
-      },
-      [&records](const MarkRecord& r) {
-        records.marks.push_back(r);
-        records.order.push_back(false);
-      },
-      &listing);
+  const ScanStatus status = scan_text(bytes, collecting(records), &listing);
   require(status == 0, "the library's scan ends normally");
   require(listing == written, "the library lists the bytes as the console program does");
+  Records in_parts;
+  require(scan_parts(bytes, quarter_cuts(bytes), collecting(in_parts)) == 0 &&
+              same_records(in_parts, records),
+          "the records of the bytes scanned in parts are those of one scan");
 
   constexpr std::string_view closing = "\r\n Source completed\r\n";
   require(written.size() >= closing.size() &&

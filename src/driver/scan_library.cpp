@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/scan_handle.h"
+#include "driver/scan_parts.h"
 #include "io/source_text.h"
 #include "io/text_streams.h"
 #include "pascals/scan.h"
@@ -33,8 +34,19 @@ struct InProcessRun {
 
 }  // namespace
 
+PartEnd scan_part(std::string_view source, std::int64_t start, std::int64_t stop,
+                  const RecordHandlers& handlers) {
+  InProcessRun run(handlers, nullptr);
+  attach_memory_source(run.io.source, source.substr(static_cast<std::size_t>(start)));
+  run.io.source.stream.buffer_offset = start;
+  run.state.stop_offset = stop;
+  const ScanStatus status = run.scan();
+  return {status, run.state.reached_stop, source_offset(run.io.source), run.state.line_number};
+}
+
 ScanStatus scan_text(std::string_view source, const RecordHandlers& handlers,
                      std::string* listing) {
+  if (listing == nullptr) return scan_in_parts(source, handlers);
   InProcessRun run(handlers, listing);
   attach_memory_source(run.io.source, source);
   return run.scan();

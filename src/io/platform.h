@@ -109,6 +109,24 @@ void ignore_write_signals();
 
 [[noreturn]] void end_process(int status);
 
+// A thread of the process's own, running `run(argument)`.
+struct Thread {
+  void (*run)(void* argument) = nullptr;
+  void* argument = nullptr;
+  std::uintptr_t system = 0;  // the system's own name for it, once it has started
+  bool started = false;
+};
+
+// Starts `thread`, which must stay where it is until joined; false when the system has none to
+// give (or the host no threads at all), and then nothing runs.
+bool start_thread(Thread& thread, void (*run)(void* argument), void* argument);
+
+// Waits for a started thread to end.
+void join_thread(Thread& thread);
+
+// How many processors the process may run on at once (1 where it cannot be told).
+int usable_processors();
+
 // The calls that enclose the function that called fail_run at `failed_call` (its return
 // address), innermost first and ending with the call of the main routine, each as the address of
 // the call instruction relative to the program file's load address: stable from run to run, and

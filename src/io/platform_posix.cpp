@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "io/platform.h"
 
@@ -104,6 +107,43 @@ void ignore_write_signals() {
 
 void end_process(int status) {
   ::_exit(status);
+}
+
+namespace {
+static_assert(sizeof(pthread_t) <= sizeof(Thread::system));
+
+void* run_thread(void* started) {
+  const Thread& thread = *static_cast<Thread*>(started);
+  thread.run(thread.argument);
+  return nullptr;
+}
+}  // namespace
+
+bool start_thread(Thread& thread, void (*run)(void* argument), void* argument) {
+  thread.run = run;
+  thread.argument = argument;
+  pthread_t id{};
+  thread.started = ::pthread_create(&id, nullptr, run_thread, &thread) == 0;
+  if (thread.started) std::memcpy(&thread.system, &id, sizeof id);
+  return thread.started;
+}
+
+void join_thread(Thread& thread) {
+  pthread_t id{};
+  std::memcpy(&id, &thread.system, sizeof id);
+  ::pthread_join(id, nullptr);
+  thread.started = false;
+}
+
+int usable_processors() {
+#if defined(__linux__)
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (::sched_getaffinity(0, sizeof usable, &usable) == 0) return CPU_COUNT(&usable);
+  return 1;
+#else
+  return 1;
+#endif
 }
 
 }  // namespace pascals::platform

@@ -60,4 +60,37 @@ void end_process(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
+namespace {
+DWORD WINAPI run_thread(LPVOID started) {
+  const Thread& thread = *static_cast<Thread*>(started);
+  thread.run(thread.argument);
+  return 0;
+}
+}  // namespace
+
+bool start_thread(Thread& thread, void (*run)(void* argument), void* argument) {
+  thread.run = run;
+  thread.argument = argument;
+  HANDLE handle = CreateThread(nullptr, 0, run_thread, &thread, 0, nullptr);
+  thread.started = handle != nullptr;
+  thread.system = reinterpret_cast<std::uintptr_t>(handle);
+  return thread.started;
+}
+
+void join_thread(Thread& thread) {
+  const auto handle = reinterpret_cast<HANDLE>(thread.system);
+  WaitForSingleObject(handle, INFINITE);
+  CloseHandle(handle);
+  thread.started = false;
+}
+
+int usable_processors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
+  int count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
+}
+
 }  // namespace pascals::platform

@@ -223,6 +223,11 @@ void list_next_line(ScanState& state, TextStreams& io) {
     close_listing(io);
     return;
   }
+  if (source_offset(io.source) >= state.stop_offset && !state.comment_or_string_open) {
+    state.reached_stop = true;
+    finish_run(io);
+    return;
+  }
 
   if (state.error_column != 0) {  // an empty line after a line of marks
     write_statement(io, line_end_text);

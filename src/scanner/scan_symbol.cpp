@@ -93,6 +93,7 @@ void scan_quoted_literal(Cursor& cursor) {
       state.string_text[static_cast<std::size_t>(count++)] = static_cast<char>(c);
     }
   };
+  state.comment_or_string_open = true;
   for (;;) {
     next_char(cursor);  // past the opening quote, or past the second quote of a doubled one
     while (cursor.current_char != quote && !io.run_ended) {
@@ -103,6 +104,7 @@ void scan_quoted_literal(Cursor& cursor) {
     if (cursor.current_char != quote || io.run_ended) break;
     keep(quote);
   }
+  state.comment_or_string_open = false;
   if (io.run_ended) return;  // cut off by the end of the source
 
   state.record.text = {state.string_text.data(), static_cast<std::size_t>(count)};
@@ -121,11 +123,13 @@ void scan_quoted_literal(Cursor& cursor) {
 
 // "(*" has been read and the '*' is current; it cannot also close the comment. Ends after "*)".
 void skip_comment(Cursor& cursor) {
+  cursor.state.comment_or_string_open = true;
   next_char(cursor);
   do {
     next_char_while(cursor, [](std::uint8_t c) { return c != '*'; });
     next_char(cursor);
   } while (cursor.current_char != ')' && !cursor.io.run_ended);
+  cursor.state.comment_or_string_open = false;
   next_char(cursor);
 }
 

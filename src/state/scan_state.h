@@ -26,6 +26,11 @@ struct ScanState {
   std::int32_t line_number = 0;   // * number written in front of the next listed line
   std::int32_t current_line = 0;  // the number the current line was listed under
   LineOffsets line_offsets;       // where the current line's positions lie in the source
+  // A scan of part of the source ends, as at the source's end, at the first line that starts at
+  // or after stop_offset while no comment or string is open; reached_stop tells that it did.
+  std::int64_t stop_offset = INT64_MAX;
+  bool comment_or_string_open = false;
+  bool reached_stop = false;
 
   // Error marks.
   std::int32_t error_column = 0;       // * 0, or the last mark's column plus 3

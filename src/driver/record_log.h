@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "pascals/records.h"
+
+namespace pascals {
+
+// The records of a part of a source scanned ahead of its turn, kept until the parts before it
+// have been handed over: compact, since first touching fresh memory costs about as much as
+// scanning, in blocks that are allocated as they fill. Its lines are counted from the part's
+// first line.
+struct RecordLog {
+  struct Block;
+  Block* first = nullptr;
+  Block* last = nullptr;
+  bool out_of_memory = false;  // a block could not be had: records are missing
+  Place previous;              // the last symbol's first place, which the next is told from
+  std::string_view source;     // the whole source, which holds most symbols' texts as they are
+
+  RecordLog() = default;
+  RecordLog(const RecordLog&) = delete;
+  RecordLog& operator=(const RecordLog&) = delete;
+  ~RecordLog();
+};
+
+// Handlers that append every record to `log`.
+RecordHandlers logging_handlers(RecordLog& log);
+
+// The place of a part's scan, whose lines are counted from its first line, in the whole source,
+// whose part begins on line `first_line`; lines stop at the largest number, as the listing's do.
+inline Place place_in_source(Place place, std::int32_t first_line) {
+  const std::int64_t line = std::int64_t{first_line} + place.line;
+  place.line = static_cast<std::int32_t>(line < INT32_MAX ? line : INT32_MAX);
+  return place;
+}
+
+// Hands the logged records to `handlers` in order, their lines counted on from `first_line`.
+void hand_over_log(const RecordLog& log, std::int32_t first_line, const RecordHandlers& handlers);
+
+}  // namespace pascals
