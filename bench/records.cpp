@@ -1,6 +1,7 @@
 // The in-process scanner with records only and nothing written, against a floor that reads every
 // byte of the same source once, side by side in one run: the time of each, the scan's throughput,
-// their ratio, and the heap allocations the scan makes.
+// their ratio, and the heap allocations the scan makes; the scan as callers have it (in parts on
+// threads of its own, as the processors the process may use allow) and in one part.
 // Usage: records SOURCE [ROUNDS]
 #include <malloc.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/scan_parts.h"
+#include "io/platform.h"
 #include "pascals/scan.h"
 
 extern "C" {
@@ -56,19 +59,23 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double scan_seconds(const std::string& source, Counts& counts) {
+// One scan as callers have it, or in one part.
+double scan_seconds(const std::string& source, bool in_one_part, Counts& counts) {
   counts = {};
+  auto on_symbol = [&counts](const pascals::SymbolRecord& r) {
+    ++counts.symbols;
+    counts.last_offset = r.end_offset;
+  };
+  auto on_mark = [&counts](const pascals::MarkRecord& r) {
+    ++counts.marks;
+    counts.last_offset = r.place.offset;
+  };
+  std::pair<decltype(on_symbol)&, decltype(on_mark)&> callbacks(on_symbol, on_mark);
+  const pascals::RecordHandlers handlers = pascals::record_handlers(callbacks);
+  constexpr std::int64_t whole[] = {0};
   const auto start = std::chrono::steady_clock::now();
-  const pascals::ScanStatus status = pascals::scan_text(
-      source,
-      [&counts](const pascals::SymbolRecord& r) {
-        ++counts.symbols;
-        counts.last_offset = r.end_offset;
-      },
-      [&counts](const pascals::MarkRecord& r) {
-        ++counts.marks;
-        counts.last_offset = r.place.offset;
-      });
+  const pascals::ScanStatus status = in_one_part ? pascals::scan_parts(source, whole, handlers)
+                                                 : pascals::scan_text(source, handlers);
   const double seconds = seconds_since(start);
   if (status != 0) std::abort();
   return seconds;
@@ -101,28 +108,36 @@ int main(int argc, char** argv) {
   const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 11;
 
-  Counts counts;
-  std::size_t line_ends = 0;
-  std::vector<double> scans;
-  std::vector<double> floors;
-  std::vector<double> ratios;
-  std::size_t scan_allocations = 0;
-  for (int round = 0; round < rounds; ++round) {
-    const std::size_t before = allocations;
-    scans.push_back(scan_seconds(source, counts));
-    scan_allocations = allocations - before;
-    floors.push_back(floor_seconds(source, line_ends));
-    ratios.push_back(scans.back() / floors.back());
-  }
   const double megabytes = static_cast<double>(source.size()) / (1024 * 1024);
-  const double scan = median(scans);
-  const double floor = median(floors);
-  std::printf(
-      "records only, in memory: %.1f MB, %zu symbols and %zu marks; scan %.4f s = %.0f MB/s; "
-      "floor (every byte read once) %.4f s = %.0f MB/s; ratio %.2f (median of %d rounds, from "
-      "%.2f to %.2f); heap allocations during one scan: %zu\n",
-      megabytes, counts.symbols, counts.marks, scan, megabytes / scan, floor, megabytes / floor,
-      median(ratios), rounds, *std::min_element(ratios.begin(), ratios.end()),
-      *std::max_element(ratios.begin(), ratios.end()), scan_allocations);
-  return counts.last_offset > 0 && line_ends > 0 ? 0 : 1;
+  pascals::PartStarts starts{};
+  const std::size_t parts =
+      pascals::plan_parts(source, pascals::platform::usable_processors(), starts);
+  bool counted = true;
+  for (const bool in_one_part : {false, true}) {
+    Counts counts;
+    std::size_t line_ends = 0;
+    std::vector<double> scans;
+    std::vector<double> floors;
+    std::vector<double> ratios;
+    std::size_t scan_allocations = 0;
+    for (int round = 0; round < rounds; ++round) {
+      const std::size_t before = allocations;
+      scans.push_back(scan_seconds(source, in_one_part, counts));
+      scan_allocations = allocations - before;
+      floors.push_back(floor_seconds(source, line_ends));
+      ratios.push_back(scans.back() / floors.back());
+    }
+    const double scan = median(scans);
+    const double floor = median(floors);
+    std::printf(
+        "records only, in memory, %s: %.1f MB, %zu symbols and %zu marks; scan %.4f s = %.0f "
+        "MB/s; floor (every byte read once) %.4f s = %.0f MB/s; ratio %.2f (median of %d "
+        "rounds, from %.2f to %.2f); heap allocations during one scan: %zu\n",
+        in_one_part ? "in one part" : (std::to_string(parts) + " part(s)").c_str(), megabytes,
+        counts.symbols, counts.marks, scan, megabytes / scan, floor, megabytes / floor,
+        median(ratios), rounds, *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()), scan_allocations);
+    counted = counted && counts.last_offset > 0 && line_ends > 0;
+  }
+  return counted ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 // as the console program, its records handed to the caller in the order the listing writes them.
 // Nothing is written unless the listing is asked for; the process is never ended; no state is
 // kept between calls, so any number of scans may run, one after another or at once in threads.
+// The handlers are called on the calling thread, one record at a time.
 namespace pascals {
 
 // 0 when the source was scanned to its end; otherwise the error number the console program's
@@ -22,6 +23,9 @@ using ScanStatus = int;
 
 // Scans `source`. With `listing`, appends to it the listing the console program writes for that
 // source after its prompt, byte for byte (on a failure, up to it; no report is written).
+// Without one, a source of 3 MB or more is scanned in parts at once where the process may use
+// three processors or more: the parts after the first on threads of the scan's own, which have
+// all ended when it returns, their records kept until they are handed over in order.
 ScanStatus scan_text(std::string_view source, const RecordHandlers& handlers,
                      std::string* listing = nullptr);
 

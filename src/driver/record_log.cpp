@@ -15,7 +15,7 @@ namespace pascals {
 // every mark, is logged whole. What a small symbol holds besides follows it: its integer value
 // when not 0, its real value when not 0, and its text unless the source holds it as it is.
 namespace {
-constexpr std::size_t block_bytes = 256 * 1024;
+constexpr std::size_t block_bytes = std::size_t{256} * 1024;
 
 enum Kind : std::uint8_t { mark_kind, whole_symbol_kind, first_small_kind };
 constexpr std::uint8_t reserved_flag = 1;

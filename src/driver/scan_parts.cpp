@@ -94,8 +94,10 @@ std::int32_t line_after(std::int32_t first_line, std::int32_t lines) {
 
 std::size_t plan_parts(std::string_view source, int processors, PartStarts& starts) {
   const auto size = static_cast<std::int64_t>(source.size());
+  // On two processors a second part costs in logging and handing over what it saves.
+  const std::int64_t usable = processors >= 3 ? processors : 1;
   const std::int64_t parts = std::min<std::int64_t>(
-      {most_parts, processors, size / least_part_bytes - (first_part_shares - 1)});
+      {most_parts, usable, size / least_part_bytes - (first_part_shares - 1)});
   starts[0] = 0;
   std::size_t count = 1;
   const std::int64_t shares = parts + first_part_shares - 1;

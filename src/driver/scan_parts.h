@@ -27,9 +27,9 @@ PartEnd scan_part(std::string_view source, std::int64_t start, std::int64_t stop
 inline constexpr std::size_t most_parts = 8;
 using PartStarts = std::array<std::int64_t, most_parts>;
 
-// Cuts `source` into parts for scan_parts, at most one for each of `processors` and none of
-// less than a megabyte, the first twice as long as the others: their starts, from 0, and their
-// count.
+// Cuts `source` into parts for scan_parts, at most one for each of `processors` (and one for
+// fewer than three) and none of less than a megabyte, the first twice as long as the others:
+// their starts, from 0, and their count.
 std::size_t plan_parts(std::string_view source, int processors, PartStarts& starts);
 
 // Scans `source` in parts, the first from `starts[0]`, 0, each of the others from its start,

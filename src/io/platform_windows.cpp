@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "io/platform.h"
 
 namespace pascals::platform {
@@ -61,6 +63,8 @@ void end_process(int status) {
 }
 
 namespace {
+static_assert(sizeof(HANDLE) <= sizeof(Thread::system));
+
 DWORD WINAPI run_thread(LPVOID started) {
   const Thread& thread = *static_cast<Thread*>(started);
   thread.run(thread.argument);
@@ -73,12 +77,13 @@ bool start_thread(Thread& thread, void (*run)(void* argument), void* argument) {
   thread.argument = argument;
   HANDLE handle = CreateThread(nullptr, 0, run_thread, &thread, 0, nullptr);
   thread.started = handle != nullptr;
-  thread.system = reinterpret_cast<std::uintptr_t>(handle);
+  std::memcpy(&thread.system, &handle, sizeof handle);
   return thread.started;
 }
 
 void join_thread(Thread& thread) {
-  const auto handle = reinterpret_cast<HANDLE>(thread.system);
+  HANDLE handle = nullptr;
+  std::memcpy(&handle, &thread.system, sizeof handle);
   WaitForSingleObject(handle, INFINITE);
   CloseHandle(handle);
   thread.started = false;
@@ -87,7 +92,7 @@ void join_thread(Thread& thread) {
 int usable_processors() {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0) return 1;
   int count = 0;
   for (; process != 0; process &= process - 1) ++count;
   return count;

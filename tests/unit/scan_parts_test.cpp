@@ -140,6 +140,8 @@ TEST(Parts, ArePlannedAtLineStartsTheFirstTwiceAsLong) {
   EXPECT_NEAR(static_cast<double>(starts[2] - starts[1]), part, 100);
 
   EXPECT_EQ(plan_parts(source, 1, starts), 1u) << "one processor";
+  EXPECT_EQ(plan_parts(source, 2, starts), 1u) << "two processors";
+  EXPECT_EQ(plan_parts(source, 3, starts), 3u);
   EXPECT_EQ(plan_parts(source, 64, starts), most_parts);
   EXPECT_EQ(plan_parts(std::string(3 << 20, 'x'), 4, starts), 1u) << "no line to cut at";
   EXPECT_EQ(plan_parts(source.substr(0, 2 << 20), 4, starts), 1u) << "parts of 1 MB at least";
