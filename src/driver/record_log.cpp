@@ -11,17 +11,16 @@
 namespace pascals {
 
 // A symbol of the common shape (within one line, a column for each byte, near the symbol
-// before it) is logged in 8 bytes, told from the symbol logged before it; any other symbol, and
-// every mark, is logged whole. What a small symbol holds besides follows it: its integer value
-// when not 0, its real value when not 0, and its text unless the source holds it as it is.
+// before it) is logged in 12 bytes, told from the symbol logged before it; any other symbol, and
+// every mark, is logged whole. What a small symbol holds besides follows it: its real value when
+// not 0, and its text unless the source holds it as it is.
 namespace {
 constexpr std::size_t block_bytes = std::size_t{256} * 1024;
 
 enum Kind : std::uint8_t { mark_kind, whole_symbol_kind, first_small_kind };
 constexpr std::uint8_t reserved_flag = 1;
-constexpr std::uint8_t int_flag = 2;
-constexpr std::uint8_t real_flag = 4;
-constexpr std::uint8_t text_flag = 8;  // the text follows; otherwise it lies at first.offset
+constexpr std::uint8_t real_flag = 2;
+constexpr std::uint8_t text_flag = 4;  // the text follows; otherwise it lies at first.offset
 
 struct SmallSymbol {
   std::uint8_t kind;  // the symbol plus first_small_kind
@@ -31,8 +30,9 @@ struct SmallSymbol {
   std::uint8_t first_line;     // after the previous symbol's
   std::uint8_t length;         // last.offset - first.offset, and last.column - first.column
   std::uint16_t first_offset;  // after the previous symbol's
+  std::int32_t int_value;
 };
-static_assert(sizeof(SmallSymbol) == 8);
+static_assert(sizeof(SmallSymbol) == 12);
 static_assert(first_small_kind + symbol_count <= 255);
 
 constexpr std::size_t most_text_bytes = 79;
@@ -118,9 +118,9 @@ bool as_small(const SymbolRecord& record, const RecordLog& log, SmallSymbol& sma
     return false;
   }
   small.kind = static_cast<std::uint8_t>(first_small_kind + static_cast<int>(record.symbol));
+  small.int_value = record.int_value;
   small.text_size = static_cast<std::uint8_t>(record.text.size());
   small.flags = static_cast<std::uint8_t>((record.reserved ? reserved_flag : 0) |
-                                          (record.int_value != 0 ? int_flag : 0) |
                                           (has_real_value(record) ? real_flag : 0) |
                                           (text_in_source(record, log.source) ? 0 : text_flag));
   return true;
@@ -136,7 +136,6 @@ void log_symbol(void* context, const SymbolRecord& record) {
   bool with_text = true;
   if (as_small(record, log, small)) [[likely]] {
     next = put(next, small);
-    if ((small.flags & int_flag) != 0) next = put(next, record.int_value);
     if ((small.flags & real_flag) != 0) next = put(next, record.real_value);
     with_text = (small.flags & text_flag) != 0;
   } else {
@@ -180,8 +179,7 @@ const std::uint8_t* get_symbol(const std::uint8_t* next, const Place& previous,
     record.last = {record.first.line, record.first.column + small.length,
                    record.first.offset + small.length};
     record.end_offset = record.last.offset + 1;
-    record.int_value = 0;
-    if ((small.flags & int_flag) != 0) next = get(next, record.int_value);
+    record.int_value = small.int_value;
     record.real_value = 0.0;
     if ((small.flags & real_flag) != 0) next = get(next, record.real_value);
     if ((small.flags & text_flag) != 0) {
