@@ -73,9 +73,11 @@ double scan_seconds(const std::string& source, bool in_one_part, Counts& counts)
   std::pair<decltype(on_symbol)&, decltype(on_mark)&> callbacks(on_symbol, on_mark);
   const pascals::RecordHandlers handlers = pascals::record_handlers(callbacks);
   constexpr std::int64_t whole[] = {0};
+  std::int32_t first_line = 0;
   const auto start = std::chrono::steady_clock::now();
-  const pascals::ScanStatus status = in_one_part ? pascals::scan_parts(source, whole, handlers)
-                                                 : pascals::scan_text(source, handlers);
+  const pascals::ScanStatus status =
+      in_one_part ? pascals::scan_parts(source, whole, INT64_MAX, first_line, handlers).status
+                  : pascals::scan_text(source, handlers);
   const double seconds = seconds_since(start);
   if (status != 0) std::abort();
   return seconds;
@@ -109,9 +111,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 11;
 
   const double megabytes = static_cast<double>(source.size()) / (1024 * 1024);
-  pascals::PartStarts starts{};
   const std::size_t parts =
-      pascals::plan_parts(source, pascals::platform::usable_processors(), starts);
+      pascals::plan_wave(source, 0, pascals::platform::usable_processors()).count;
   bool counted = true;
   for (const bool in_one_part : {false, true}) {
     Counts counts;
@@ -133,8 +134,8 @@ int main(int argc, char** argv) {
         "records only, in memory, %s: %.1f MB, %zu symbols and %zu marks; scan %.4f s = %.0f "
         "MB/s; floor (every byte read once) %.4f s = %.0f MB/s; ratio %.2f (median of %d "
         "rounds, from %.2f to %.2f); heap allocations during one scan: %zu\n",
-        in_one_part ? "in one part" : (std::to_string(parts) + " part(s)").c_str(), megabytes,
-        counts.symbols, counts.marks, scan, megabytes / scan, floor, megabytes / floor,
+        in_one_part ? "in one part" : (std::to_string(parts) + " part(s) a wave").c_str(),
+        megabytes, counts.symbols, counts.marks, scan, megabytes / scan, floor, megabytes / floor,
         median(ratios), rounds, *std::min_element(ratios.begin(), ratios.end()),
         *std::max_element(ratios.begin(), ratios.end()), scan_allocations);
     counted = counted && counts.last_offset > 0 && line_ends > 0;

@@ -242,16 +242,36 @@ RecordHandlers collecting(Records& records) {
           }};
 }
 
-// The bytes cut into parts at the line starts after each quarter of them.
-std::vector<std::int64_t> quarter_cuts(std::string_view bytes) {
+// The line start after `at` of the bytes, if there is one before their end; otherwise 0.
+std::int64_t line_start_after(std::string_view bytes, std::size_t at) {
+  const std::size_t line_feed = bytes.find('\n', at);
+  return line_feed == std::string_view::npos || line_feed + 1 >= bytes.size()
+             ? 0
+             : static_cast<std::int64_t>(line_feed + 1);
+}
+
+// The bytes scanned in two waves: the first of two parts, cut at the line start after a
+// quarter of them, stops at the line start after half of them; the second, from where the first
+// stopped, of two parts too where the line start after three quarters of them allows.
+Records scanned_in_waves(std::string_view bytes) {
+  Records records;
+  std::int32_t line = 0;
   std::vector<std::int64_t> starts{0};
-  for (std::size_t quarter = 1; quarter < 4; ++quarter) {
-    const std::size_t line_feed = bytes.find('\n', quarter * bytes.size() / 4);
-    if (line_feed == std::string_view::npos || line_feed + 1 >= bytes.size()) break;
-    const auto start = static_cast<std::int64_t>(line_feed + 1);
-    if (start > starts.back()) starts.push_back(start);
+  if (const std::int64_t quarter = line_start_after(bytes, bytes.size() / 4)) {
+    starts.push_back(quarter);
   }
-  return starts;
+  const std::int64_t half = line_start_after(bytes, bytes.size() / 2);
+  const std::int64_t stop = half > starts.back() ? half : INT64_MAX;
+  const PartEnd end = scan_parts(bytes, starts, stop, line, collecting(records));
+  require(end.status == 0, "the scan in parts ends normally");
+  if (end.reached_stop) {
+    starts = {end.end_offset};
+    const std::int64_t three_quarters = line_start_after(bytes, 3 * bytes.size() / 4);
+    if (three_quarters > end.end_offset) starts.push_back(three_quarters);
+    require(scan_parts(bytes, starts, INT64_MAX, line, collecting(records)).status == 0,
+            "the scan in parts ends normally");
+  }
+  return records;
 }
 
 // The console program's run on the bytes: its output, through the run's own streams.
@@ -285,9 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ScanStatus status = scan_text(bytes, collecting(records), &listing);
   require(status == 0, "the library's scan ends normally");
   require(listing == written, "the library lists the bytes as the console program does");
-  Records in_parts;
-  require(scan_parts(bytes, quarter_cuts(bytes), collecting(in_parts)) == 0 &&
-              same_records(in_parts, records),
+  require(same_records(scanned_in_waves(bytes), records),
           "the records of the bytes scanned in parts are those of one scan");
 
   constexpr std::string_view closing = "\r\n Source completed\r\n";

@@ -45,12 +45,24 @@ struct RecordLog::Block {
   std::uint8_t bytes[block_bytes];
 };
 
-RecordLog::~RecordLog() {
-  for (Block* block = first; block != nullptr;) {
-    Block* const next = block->next;
+void release(RecordLog& log) {
+  for (RecordLog::Block* block = log.first; block != nullptr;) {
+    RecordLog::Block* const next = block->next;
     std::free(block);
     block = next;
   }
+  log.first = nullptr;
+  log.last = nullptr;
+  log.blocks = 0;
+  log.previous = {};
+}
+
+RecordLog::~RecordLog() {
+  release(*this);
+}
+
+std::size_t log_blocks_for(std::int64_t bytes) {
+  return static_cast<std::size_t>(bytes) / block_bytes + 1;
 }
 
 namespace {
@@ -62,12 +74,16 @@ std::uint8_t* room(RecordLog& log) {
   if (last != nullptr && block_bytes - last->used >= most_record_bytes) [[likely]] {
     return last->bytes + last->used;
   }
-  if (log.out_of_memory) return nullptr;
-  auto* block = static_cast<RecordLog::Block*>(std::malloc(sizeof(RecordLog::Block)));
+  if (!log.complete) return nullptr;
+  auto* block = log.blocks < log.most_blocks
+                    ? static_cast<RecordLog::Block*>(std::malloc(sizeof(RecordLog::Block)))
+                    : nullptr;
   if (block == nullptr) {
-    log.out_of_memory = true;
+    log.complete = false;
+    if (log.incomplete != nullptr) log.incomplete->store(true, std::memory_order_relaxed);
     return nullptr;
   }
+  ++log.blocks;
   block->next = nullptr;
   block->used = 0;
   (last != nullptr ? last->next : log.first) = block;

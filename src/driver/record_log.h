@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,15 +17,26 @@ struct RecordLog {
   struct Block;
   Block* first = nullptr;
   Block* last = nullptr;
-  bool out_of_memory = false;  // a block could not be had: records are missing
-  Place previous;              // the last symbol's first place, which the next is told from
-  std::string_view source;     // the whole source, which holds most symbols' texts as they are
+  std::size_t blocks = 0;
+  std::size_t most_blocks = SIZE_MAX;  // beyond them it is incomplete instead
+  // A block could not be had, or would be one too many: records are missing, and `incomplete`
+  // is set as well, if given, so that the scan that fills the log can stop.
+  bool complete = true;
+  std::atomic<bool>* incomplete = nullptr;
+  Place previous;           // the last symbol's first place, which the next is told from
+  std::string_view source;  // the whole source, which holds most symbols' texts as they are
 
   RecordLog() = default;
   RecordLog(const RecordLog&) = delete;
   RecordLog& operator=(const RecordLog&) = delete;
   ~RecordLog();
 };
+
+// Frees the log's blocks: it is empty again.
+void release(RecordLog& log);
+
+// The blocks a log may take for about `bytes` of records.
+std::size_t log_blocks_for(std::int64_t bytes);
 
 // Handlers that append every record to `log`.
 RecordHandlers logging_handlers(RecordLog& log);

@@ -35,11 +35,12 @@ struct InProcessRun {
 }  // namespace
 
 PartEnd scan_part(std::string_view source, std::int64_t start, std::int64_t stop,
-                  const RecordHandlers& handlers) {
+                  const RecordHandlers& handlers, const std::atomic<bool>* abandoned) {
   InProcessRun run(handlers, nullptr);
   attach_memory_source(run.io.source, source.substr(static_cast<std::size_t>(start)));
   run.io.source.stream.buffer_offset = start;
   run.state.stop_offset = stop;
+  run.state.abandoned = abandoned;
   const ScanStatus status = run.scan();
   return {status, run.state.reached_stop, source_offset(run.io.source), run.state.line_number};
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cassert>
 #include <cstring>
 
 #include "driver/record_log.h"
@@ -15,10 +17,20 @@ namespace {
 // scanning a megabyte about six.
 constexpr std::int64_t least_part_bytes = std::int64_t{1} << 20;
 
+// A part scanned ahead logs about 2.6 bytes of records for each byte of source, where its
+// symbols have the common shape; its log may take four, and parts of at most this size keep a
+// wave's logs within 7 * 4 * 2 MB, whatever the source. A part whose records take more (very
+// long lines of one-character symbols, say) is left to the calling thread.
+constexpr std::int64_t most_part_bytes = std::int64_t{2} << 20;
+constexpr std::int64_t most_log_bytes_a_byte = 4;
+
 // The first part is this many times as long as each other: its thread hands its records straight
 // over and then hands over everyone else's, while the others log theirs, which takes them about
-// twice as long a byte.
+// one and a half times as long a byte.
 constexpr std::int64_t first_part_shares = 2;
+
+// The smallest source cut into parts: two, the first of two shares.
+constexpr std::int64_t least_parted_bytes = (first_part_shares + 1) * least_part_bytes;
 
 // A part after the first, scanned ahead on a thread of its own.
 struct AheadPart {
@@ -27,17 +39,22 @@ struct AheadPart {
   std::int64_t stop = 0;
   RecordLog log;
   PartEnd end;
-  bool scanned = false;
+  // Set by the calling thread when the part is not wanted, and by the log when it is
+  // incomplete: the scan then stops at its next line.
+  std::atomic<bool> abandoned{false};
+  bool scanned = false;  // to its end, every record logged
   platform::Thread thread;
 };
 
 void scan_ahead(void* argument) {
   auto& part = *static_cast<AheadPart*>(argument);
-  part.end = scan_part(part.source, part.start, part.stop, logging_handlers(part.log));
-  part.scanned = true;
+  part.end =
+      scan_part(part.source, part.start, part.stop, logging_handlers(part.log), &part.abandoned);
+  part.scanned = !part.abandoned.load(std::memory_order_relaxed);
 }
 
-// However the scan ends (a handler may throw), every thread has ended with it.
+// However the scan ends (a handler may throw), every thread has ended with it, told first that
+// its part is not wanted.
 struct AheadParts {
   std::array<AheadPart, most_parts - 1> parts;
   std::size_t count = 0;
@@ -46,6 +63,9 @@ struct AheadParts {
   AheadParts(const AheadParts&) = delete;
   AheadParts& operator=(const AheadParts&) = delete;
   ~AheadParts() {
+    for (std::size_t i = 0; i < count; ++i) {
+      parts[i].abandoned.store(true, std::memory_order_relaxed);
+    }
     for (std::size_t i = 0; i < count; ++i) {
       if (parts[i].thread.started) platform::join_thread(parts[i].thread);
     }
@@ -90,64 +110,97 @@ std::int32_t line_after(std::int32_t first_line, std::int32_t lines) {
       std::min<std::int64_t>(std::int64_t{first_line} + lines, INT32_MAX));
 }
 
+// scan_part from `start` with lines counted from `first_line`.
+PartEnd scan_part_from_line(std::string_view source, std::int64_t start, std::int64_t stop,
+                            std::int32_t first_line, const RecordHandlers& handlers) {
+  if (first_line == 0) return scan_part(source, start, stop, handlers);
+  ShiftedHandlers shifted{handlers, first_line};
+  return scan_part(source, start, stop, shifted_handlers(shifted));
+}
+
 }  // namespace
 
-std::size_t plan_parts(std::string_view source, int processors, PartStarts& starts) {
+Wave plan_wave(std::string_view source, std::int64_t from, int processors) {
   const auto size = static_cast<std::int64_t>(source.size());
+  const std::int64_t remaining = size - from;
   // On two processors a second part costs in logging and handing over what it saves.
   const std::int64_t usable = processors >= 3 ? processors : 1;
   const std::int64_t parts = std::min<std::int64_t>(
-      {most_parts, usable, size / least_part_bytes - (first_part_shares - 1)});
-  starts[0] = 0;
-  std::size_t count = 1;
+      {most_parts, usable, remaining / least_part_bytes - (first_part_shares - 1)});
+  Wave wave;
+  wave.starts[0] = from;
+  if (parts < 2) return wave;
   const std::int64_t shares = parts + first_part_shares - 1;
+  const std::int64_t share = std::min(remaining / shares, most_part_bytes);
+  if (share * shares < remaining) wave.stop = next_line_start(source, from + share * shares);
+  if (wave.stop >= size) wave.stop = INT64_MAX;
   for (std::int64_t k = 1; k < parts; ++k) {
-    const std::int64_t start = next_line_start(source, (k + first_part_shares - 1) * size / shares);
-    if (start > starts[count - 1] && start < size) starts[count++] = start;
+    const std::int64_t start = next_line_start(source, from + (k + first_part_shares - 1) * share);
+    if (start > wave.starts[wave.count - 1] && start < std::min(size, wave.stop)) {
+      wave.starts[wave.count++] = start;
+    }
   }
-  return count;
+  return wave;
 }
 
-ScanStatus scan_parts(std::string_view source, std::span<const std::int64_t> starts,
-                      const RecordHandlers& handlers) {
-  const auto stop_of = [&starts](std::size_t part) {
-    return part + 1 < starts.size() ? starts[part + 1] : INT64_MAX;
+PartEnd scan_parts(std::string_view source, std::span<const std::int64_t> starts, std::int64_t stop,
+                   std::int32_t& first_line, const RecordHandlers& handlers) {
+  assert(!starts.empty() && starts.size() <= most_parts);
+  const auto stop_of = [&starts, stop](std::size_t part) {
+    return part + 1 < starts.size() ? starts[part + 1] : stop;
   };
   AheadParts ahead;
   ahead.count = starts.size() - 1;
   for (std::size_t i = 0; i < ahead.count; ++i) {
     AheadPart& part = ahead.parts[i];
     part.source = source;
-    part.log.source = source;
     part.start = starts[i + 1];
     part.stop = stop_of(i + 1);
+    part.log.source = source;
+    part.log.most_blocks = log_blocks_for(
+        most_log_bytes_a_byte *
+        (std::min<std::int64_t>(part.stop, static_cast<std::int64_t>(source.size())) - part.start));
+    part.log.incomplete = &part.abandoned;
     platform::start_thread(part.thread, scan_ahead, &part);  // if not, it is scanned below
   }
 
-  PartEnd end = scan_part(source, 0, stop_of(0), handlers);
-  std::int32_t first_line = end.lines;
+  PartEnd end = scan_part_from_line(source, starts[0], stop_of(0), first_line, handlers);
+  first_line = line_after(first_line, end.lines);
   for (std::size_t i = 0; i < ahead.count; ++i) {
     AheadPart& part = ahead.parts[i];
+    const bool run_ended = end.status != 0 || !end.reached_stop;
+    const bool passed_over = end.end_offset >= part.stop;  // the part before ran through it
+    if (run_ended || passed_over) part.abandoned.store(true, std::memory_order_relaxed);
     if (part.thread.started) platform::join_thread(part.thread);
-    if (end.status != 0 || !end.reached_stop) break;  // the run ended before this part
-    if (end.end_offset >= part.stop) continue;        // the part before ran through it
-    if (part.scanned && part.start == end.end_offset && part.end.status == 0 &&
-        !part.log.out_of_memory) {
+    if (run_ended) break;  // the rest are abandoned and joined on the way out
+    if (passed_over) continue;
+    if (part.scanned && part.start == end.end_offset && part.end.status == 0) {
       hand_over_log(part.log, first_line, handlers);
       end = part.end;
-    } else {  // it began inside a comment or string, or could not be scanned ahead
-      ShiftedHandlers shifted{handlers, first_line};
-      end = scan_part(source, end.end_offset, part.stop, shifted_handlers(shifted));
+    } else {  // it began inside a comment or string, or was not scanned ahead
+      end = scan_part_from_line(source, end.end_offset, part.stop, first_line, handlers);
     }
+    release(part.log);
     first_line = line_after(first_line, end.lines);
   }
-  return end.status;
+  return end;
 }
 
 ScanStatus scan_in_parts(std::string_view source, const RecordHandlers& handlers) {
-  PartStarts starts{};
-  const std::size_t parts = plan_parts(source, platform::usable_processors(), starts);
-  return scan_parts(source, std::span<const std::int64_t>(starts.data(), parts), handlers);
+  // A scan that hands nothing over, or of a source too small to be cut, is one part, and the
+  // processors need not be asked for.
+  const bool wanted = handlers.symbol != nullptr || handlers.mark != nullptr;
+  const int processors = wanted && static_cast<std::int64_t>(source.size()) >= least_parted_bytes
+                             ? platform::usable_processors()
+                             : 1;
+  std::int32_t line = 0;
+  std::int64_t from = 0;
+  for (;;) {
+    const Wave wave = plan_wave(source, from, processors);
+    const PartEnd end = scan_parts(source, wave.part_starts(), wave.stop, line, handlers);
+    if (end.status != 0 || !end.reached_stop) return end.status;
+    from = end.end_offset;  // past the wave's stop: each wave goes further
+  }
 }
 
 }  // namespace pascals

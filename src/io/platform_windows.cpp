@@ -95,7 +95,7 @@ int usable_processors() {
   if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0) return 1;
   int count = 0;
   for (; process != 0; process &= process - 1) ++count;
-  return count;
+  return count > 0 ? count : 1;  // none: threads in several processor groups
 }
 
 }  // namespace pascals::platform

@@ -228,6 +228,10 @@ void list_next_line(ScanState& state, TextStreams& io) {
     finish_run(io);
     return;
   }
+  if (state.abandoned != nullptr && state.abandoned->load(std::memory_order_relaxed)) {
+    finish_run(io);
+    return;
+  }
 
   if (state.error_column != 0) {  // an empty line after a line of marks
     write_statement(io, line_end_text);

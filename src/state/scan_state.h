@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 
@@ -31,6 +32,9 @@ struct ScanState {
   std::int64_t stop_offset = INT64_MAX;
   bool comment_or_string_open = false;
   bool reached_stop = false;
+  // Set from another thread when the scan's records are no longer wanted: the run ends at the
+  // next line.
+  const std::atomic<bool>* abandoned = nullptr;
 
   // Error marks.
   std::int32_t error_column = 0;       // * 0, or the last mark's column plus 3

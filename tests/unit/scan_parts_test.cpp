@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -48,9 +50,18 @@ std::string scanned_whole(std::string_view source, ScanStatus expected = 0) {
   return dump.text;
 }
 
-std::string scanned_in_parts(std::string_view source, const std::vector<std::int64_t>& starts) {
+// The records of `source` scanned in parts from `starts`, in a wave that stops at `stop`, and
+// then in one more part from where that wave stopped.
+std::string scanned_in_parts(std::string_view source, const std::vector<std::int64_t>& starts,
+                             std::int64_t stop = INT64_MAX) {
   Dump dump;
-  EXPECT_EQ(scan_parts(source, starts, dump.handlers()), 0);
+  std::int32_t line = 0;
+  const PartEnd end = scan_parts(source, starts, stop, line, dump.handlers());
+  EXPECT_EQ(end.status, 0);
+  if (end.reached_stop) {
+    const std::int64_t from[] = {end.end_offset};
+    EXPECT_EQ(scan_parts(source, from, INT64_MAX, line, dump.handlers()).status, 0);
+  }
   return dump.text;
 }
 
@@ -83,6 +94,13 @@ std::vector<PartsCase> parts_cases() {
       {"far_apart", "begin\n" + std::string(300, '\n') + std::string(300, ' ') + "x\n(*" +
                         std::string(70000, '.') + "*) y\n" + std::string(40, 'w') + " z\n"},
       {"empty_lines", "\n\n\nx\n\n"},
+      // Each symbol logged whole: a part's log is soon too long, and its part scanned again.
+      {"long_lines_of_one_character_symbols",
+       [] {
+         std::string lines;
+         for (int n = 0; n < 12; ++n) lines += std::string(1000, ';') + "\n";
+         return lines;
+       }()},
   };
 }
 
@@ -99,6 +117,8 @@ TEST_P(Parts, AreOneScanWhereverTheyAreCut) {
     for (std::size_t j = i + 1; j < starts.size() && j < i + 4; ++j) {
       EXPECT_EQ(scanned_in_parts(source, {0, starts[i], starts[j]}), whole)
           << "cut at " << starts[i] << " and " << starts[j];
+      EXPECT_EQ(scanned_in_parts(source, {0, starts[i]}, starts[j]), whole)
+          << "cut at " << starts[i] << ", the next wave from " << starts[j];
     }
   }
   if (starts.size() >= most_parts - 1) {
@@ -125,27 +145,58 @@ std::string generated(std::size_t lines) {
   return source;
 }
 
-TEST(Parts, ArePlannedAtLineStartsTheFirstTwiceAsLong) {
-  const std::string source = generated(300000);  // about 15 MB
-  PartStarts starts{};
-  const std::size_t count = plan_parts(source, 4, starts);
-  ASSERT_EQ(count, 4u);
-  EXPECT_EQ(starts[0], 0);
-  for (std::size_t k = 1; k < count; ++k) {
-    EXPECT_EQ(source[static_cast<std::size_t>(starts[k] - 1)], '\n');
-    EXPECT_GT(starts[k], starts[k - 1]);
+// Whether every part of the wave begins a line of `source`, after the part before.
+void expect_line_starts(std::string_view source, const Wave& wave) {
+  for (std::size_t k = 1; k < wave.count; ++k) {
+    EXPECT_EQ(source[static_cast<std::size_t>(wave.starts[k] - 1)], '\n');
+    EXPECT_GT(wave.starts[k], wave.starts[k - 1]);
   }
-  const double part = static_cast<double>(source.size()) / 5;
-  EXPECT_NEAR(static_cast<double>(starts[1]), 2 * part, 100);
-  EXPECT_NEAR(static_cast<double>(starts[2] - starts[1]), part, 100);
+}
 
-  EXPECT_EQ(plan_parts(source, 1, starts), 1u) << "one processor";
-  EXPECT_EQ(plan_parts(source, 2, starts), 1u) << "two processors";
-  EXPECT_EQ(plan_parts(source, 3, starts), 3u);
-  EXPECT_EQ(plan_parts(source, 64, starts), most_parts);
-  EXPECT_EQ(plan_parts(std::string(3 << 20, 'x'), 4, starts), 1u) << "no line to cut at";
-  EXPECT_EQ(plan_parts(source.substr(0, 2 << 20), 4, starts), 1u) << "parts of 1 MB at least";
-  EXPECT_EQ(plan_parts(source.substr(0, 3 << 20), 4, starts), 2u);
+TEST(Parts, ArePlannedAtLineStartsTheFirstTwiceAsLong) {
+  const std::string source = generated(120000);  // about 5.4 MB
+  const Wave wave = plan_wave(source, 0, 4);
+  ASSERT_EQ(wave.count, 4u);
+  EXPECT_EQ(wave.starts[0], 0);
+  EXPECT_EQ(wave.stop, INT64_MAX) << "one wave to the end";
+  expect_line_starts(source, wave);
+  const double part = static_cast<double>(source.size()) / 5;
+  EXPECT_NEAR(static_cast<double>(wave.starts[1]), 2 * part, 100);
+  EXPECT_NEAR(static_cast<double>(wave.starts[2] - wave.starts[1]), part, 100);
+
+  EXPECT_EQ(plan_wave(source, 0, 1).count, 1u) << "one processor";
+  EXPECT_EQ(plan_wave(source, 0, 2).count, 1u) << "two processors";
+  EXPECT_EQ(plan_wave(source, 0, 3).count, 3u);
+  EXPECT_EQ(plan_wave(source, 0, 64).count, 4u) << "parts of 1 MB at least";
+  EXPECT_EQ(plan_wave(std::string(3 << 20, 'x'), 0, 4).count, 1u) << "no line to cut at";
+  EXPECT_EQ(plan_wave(source.substr(0, 2 << 20), 0, 4).count, 1u);
+  EXPECT_EQ(plan_wave(source.substr(0, 3 << 20), 0, 4).count, 2u);
+  EXPECT_EQ(plan_wave(source, static_cast<std::int64_t>(source.size()) - (2 << 20), 4).count, 1u)
+      << "what is left of the source";
+}
+
+TEST(Parts, WavesOfBoundedPartsCoverTheSource) {
+  const std::string source = generated(300000);  // about 13.5 MB
+  const auto size = static_cast<std::int64_t>(source.size());
+  EXPECT_EQ(plan_wave(source, 0, 64).count, most_parts);
+  std::int64_t from = 0;
+  int waves = 0;
+  while (from < size) {
+    const Wave wave = plan_wave(source, from, 4);
+    ASSERT_EQ(wave.starts[0], from);
+    expect_line_starts(source, wave);
+    const std::int64_t end = std::min(wave.stop, size);
+    for (std::size_t k = 1; k < wave.count; ++k) {
+      const std::int64_t next = k + 1 < wave.count ? wave.starts[k + 1] : end;
+      EXPECT_LE(next - wave.starts[k], (2 << 20) + 100) << "a part scanned ahead is bounded";
+    }
+    if (waves == 0) {
+      EXPECT_NEAR(static_cast<double>(end), 10 << 20, 100) << "five shares of 2 MB";
+    }
+    from = end;
+    ++waves;
+  }
+  EXPECT_EQ(waves, 2) << "10 MB, then the rest";
 }
 
 TEST(Parts, LargeSourceInMemoryIsOneScan) {
@@ -170,7 +221,8 @@ TEST(Parts, EveryThreadEndsWithAHandlerThatThrows) {
       Limit& counted = *static_cast<Limit*>(context);
       if (++counted.handed == counted.last) throw std::runtime_error("enough");
     };
-    EXPECT_THROW(scan_parts(source, starts, {&limit, count_and_throw, nullptr}),
+    std::int32_t line = 0;
+    EXPECT_THROW(scan_parts(source, starts, INT64_MAX, line, {&limit, count_and_throw, nullptr}),
                  std::runtime_error);
     EXPECT_EQ(limit.handed, last);
   }
@@ -193,6 +245,26 @@ TEST(RecordLog, LinesStopAtTheLargestNumber) {
   hand_over_log(log, INT32_MAX - 6, dump.handlers());
   EXPECT_EQ(dump.text,
             "ident 2147483646:1@0 2147483646:3@2 3 0 0x0p+0 [abc]\n^24 2147483647:2@1\n");
+}
+
+TEST(RecordLog, BeyondItsBlocksIsIncompleteAndSaysSo) {
+  RecordLog log;
+  std::atomic<bool> incomplete{false};
+  log.most_blocks = 1;
+  log.incomplete = &incomplete;
+  const RecordHandlers logging = logging_handlers(log);
+  int logged = 0;
+  for (; logged < 100000 && log.complete; ++logged) {
+    logging.mark(logging.context, MarkRecord{24, {0, logged + 1, logged}, true});
+  }
+  EXPECT_FALSE(log.complete);
+  EXPECT_TRUE(incomplete.load());
+  EXPECT_EQ(log.blocks, 1u);
+  int handed = 0;
+  hand_over_log(log, 0, {&handed, nullptr, [](void* context, const MarkRecord&) {
+                           ++*static_cast<int*>(context);
+                         }});
+  EXPECT_EQ(handed, logged - 1) << "the records of the one block, the one refused missing";
 }
 
 }  // namespace
