@@ -23,7 +23,7 @@ using ScanStatus = int;
 
 // Scans `source`. With `listing`, appends to it the listing the console program writes for that
 // source after its prompt, byte for byte (on a failure, up to it; no report is written).
-// Without one, a source of 3 MB or more is scanned in parts at once where the process may use
+// Without one, a source of 3 MiB or more is scanned in parts at once where the process may use
 // three processors or more: the parts after the first on threads of the scan's own, which have
 // all ended when it returns, their records kept until they are handed over in order.
 ScanStatus scan_text(std::string_view source, const RecordHandlers& handlers,
