@@ -169,15 +169,18 @@ PartEnd scan_parts(std::string_view source, std::span<const std::int64_t> starts
   for (std::size_t i = 0; i < ahead.count; ++i) {
     AheadPart& part = ahead.parts[i];
     const bool run_ended = end.status != 0 || !end.reached_stop;
-    const bool passed_over = end.end_offset >= part.stop;  // the part before ran through it
-    if (run_ended || passed_over) part.abandoned.store(true, std::memory_order_relaxed);
+    // Otherwise the scan before stopped inside it, or past it: it began in a comment or string.
+    const bool begins_where_scan_stopped = end.end_offset == part.start;
+    if (run_ended || !begins_where_scan_stopped) {
+      part.abandoned.store(true, std::memory_order_relaxed);
+    }
     if (part.thread.started) platform::join_thread(part.thread);
-    if (run_ended) break;  // the rest are abandoned and joined on the way out
-    if (passed_over) continue;
-    if (part.scanned && part.start == end.end_offset && part.end.status == 0) {
+    if (run_ended) break;                       // the rest are abandoned and joined on the way out
+    if (end.end_offset >= part.stop) continue;  // the scan before ran through it
+    if (begins_where_scan_stopped && part.scanned && part.end.status == 0) {
       hand_over_log(part.log, first_line, handlers);
       end = part.end;
-    } else {  // it began inside a comment or string, or was not scanned ahead
+    } else {  // scanned again from where the scan before stopped
       end = scan_part_from_line(source, end.end_offset, part.stop, first_line, handlers);
     }
     release(part.log);
