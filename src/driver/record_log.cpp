@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "state/scan_state.h"
 #include "state/symbol.h"
 
 namespace pascals {
@@ -35,7 +36,8 @@ struct SmallSymbol {
 static_assert(sizeof(SmallSymbol) == 12);
 static_assert(first_small_kind + symbol_count <= 255);
 
-constexpr std::size_t most_text_bytes = 79;
+// A word keeps at most 10 characters, a string or character literal max_string_length.
+constexpr auto most_text_bytes = static_cast<std::size_t>(max_string_length);
 constexpr std::size_t most_record_bytes = 1 + sizeof(SymbolRecord) + most_text_bytes;
 }  // namespace
 

@@ -10,9 +10,9 @@
 namespace pascals {
 
 // The records of a part of a source scanned ahead of its turn, kept until the parts before it
-// have been handed over: compact, since first touching fresh memory costs about as much as
-// scanning, in blocks that are allocated as they fill. Its lines are counted from the part's
-// first line.
+// have been handed over: compact, since first touching fresh memory would otherwise cost much
+// of the time the parts save, in blocks that are allocated as they fill. Its lines are counted
+// from the part's first line.
 struct RecordLog {
   struct Block;
   Block* first = nullptr;
