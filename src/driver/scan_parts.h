@@ -28,7 +28,7 @@ PartEnd scan_part(std::string_view source, std::int64_t start, std::int64_t stop
 
 inline constexpr std::size_t most_parts = 8;
 
-// A stretch of the source to be scanned in parts at once: parts[0] to parts[count - 1] begin
+// A stretch of the source to be scanned in parts at once: starts[0] to starts[count - 1] begin
 // lines, in order; the last part runs to `stop`, where the next wave begins.
 struct Wave {
   std::array<std::int64_t, most_parts> starts{};
