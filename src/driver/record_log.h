@@ -41,11 +41,17 @@ std::size_t log_blocks_for(std::int64_t bytes);
 // Handlers that append every record to `log`.
 RecordHandlers logging_handlers(RecordLog& log);
 
-// The place of a part's scan, whose lines are counted from its first line, in the whole source,
-// whose part begins on line `first_line`; lines stop at the largest number, as the listing's do.
+// Line `line` of a part's scan, whose lines are counted from its first line, as the whole source
+// numbers it when the part begins on line `first_line`; lines stop at the largest number, as the
+// listing's do.
+inline std::int32_t line_in_source(std::int32_t first_line, std::int32_t line) {
+  const std::int64_t counted = std::int64_t{first_line} + line;
+  return static_cast<std::int32_t>(counted < INT32_MAX ? counted : INT32_MAX);
+}
+
+// The place of a part's scan in the whole source, as line_in_source numbers its line.
 inline Place place_in_source(Place place, std::int32_t first_line) {
-  const std::int64_t line = std::int64_t{first_line} + place.line;
-  place.line = static_cast<std::int32_t>(line < INT32_MAX ? line : INT32_MAX);
+  place.line = line_in_source(first_line, place.line);
   return place;
 }
 

@@ -105,11 +105,6 @@ RecordHandlers shifted_handlers(ShiftedHandlers& shifted) {
           }};
 }
 
-std::int32_t line_after(std::int32_t first_line, std::int32_t lines) {
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(std::int64_t{first_line} + lines, INT32_MAX));
-}
-
 // scan_part from `start` with lines counted from `first_line`.
 PartEnd scan_part_from_line(std::string_view source, std::int64_t start, std::int64_t stop,
                             std::int32_t first_line, const RecordHandlers& handlers) {
@@ -165,7 +160,7 @@ PartEnd scan_parts(std::string_view source, std::span<const std::int64_t> starts
   }
 
   PartEnd end = scan_part_from_line(source, starts[0], stop_of(0), first_line, handlers);
-  first_line = line_after(first_line, end.lines);
+  first_line = line_in_source(first_line, end.lines);  // the line it stopped at
   for (std::size_t i = 0; i < ahead.count; ++i) {
     AheadPart& part = ahead.parts[i];
     const bool run_ended = end.status != 0 || !end.reached_stop;
@@ -184,7 +179,7 @@ PartEnd scan_parts(std::string_view source, std::span<const std::int64_t> starts
       end = scan_part_from_line(source, end.end_offset, part.stop, first_line, handlers);
     }
     release(part.log);
-    first_line = line_after(first_line, end.lines);
+    first_line = line_in_source(first_line, end.lines);  // the line it stopped at
   }
   return end;
 }
