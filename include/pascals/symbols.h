@@ -7,29 +7,36 @@
 
 namespace pascals {
 
-// Every symbol kind, in ordinal order (intcon is 0, thensy 50). A symbol's printed name is its
-// enumerator's name: the enumeration and the names are both made from this one list.
+// Every symbol kind, in ordinal order (intcon is 0, thensy 50), with the characters it stands for:
+// the listing's name of each is its enumerator's name, and the enumeration, the names and the
+// spellings are all made from this one list. A literal or an identifier has no fixed spelling;
+// three symbols have a second one.
 // clang-format off
 #define PASCALS_SYMBOLS(X) \
-  X(intcon) X(realcon) X(charcon) X(stringt) X(notsy) X(plus) \
-  X(minus) X(times) X(idiv) X(rdiv) X(imod) X(andsy) \
-  X(orsy) X(egl) X(neg) X(gtr) X(geg) X(lss) \
-  X(leg) X(lparent) X(rparent) X(lbrack) X(rbrack) X(comma) \
-  X(semicolon) X(period) X(colon) X(becomes) X(constsy) X(typesy) \
-  X(varsy) X(functionsy) X(procedursy) X(arraysy) X(recordsy) X(programsy) \
-  X(ident) X(beginsy) X(ifsy) X(casesy) X(repeatsy) X(whilesy) \
-  X(forsy) X(endsy) X(elsesy) X(untilsy) X(ofsy) X(dosy) \
-  X(tosy) X(downtosy) X(thensy)
+  X(intcon, "", "") X(realcon, "", "") X(charcon, "", "") X(stringt, "", "") \
+  X(notsy, "not", "") X(plus, "+", "") X(minus, "-", "") X(times, "*", "") \
+  X(idiv, "div", "") X(rdiv, "/", "") X(imod, "mod", "") X(andsy, "and", "&") \
+  X(orsy, "or", "") X(egl, "=", "") X(neg, "<>", "#") X(gtr, ">", "") \
+  X(geg, ">=", "") X(lss, "<", "") X(leg, "<=", "") X(lparent, "(", "") \
+  X(rparent, ")", "") X(lbrack, "[", "") X(rbrack, "]", "") X(comma, ",", "") \
+  X(semicolon, ";", "") X(period, ".", "") X(colon, ":", "..") X(becomes, ":=", "") \
+  X(constsy, "const", "") X(typesy, "type", "") X(varsy, "var", "") \
+  X(functionsy, "function", "") X(procedursy, "procedure", "") X(arraysy, "array", "") \
+  X(recordsy, "record", "") X(programsy, "program", "") X(ident, "", "") \
+  X(beginsy, "begin", "") X(ifsy, "if", "") X(casesy, "case", "") X(repeatsy, "repeat", "") \
+  X(whilesy, "while", "") X(forsy, "for", "") X(endsy, "end", "") X(elsesy, "else", "") \
+  X(untilsy, "until", "") X(ofsy, "of", "") X(dosy, "do", "") X(tosy, "to", "") \
+  X(downtosy, "downto", "") X(thensy, "then", "")
 // clang-format on
 
 enum class Symbol : std::uint8_t {
-#define PASCALS_ENUMERATOR(name) name,
+#define PASCALS_ENUMERATOR(name, spelling, other) name,
   PASCALS_SYMBOLS(PASCALS_ENUMERATOR)
 #undef PASCALS_ENUMERATOR
 };
 
 inline constexpr std::string_view symbol_name_texts[] = {
-#define PASCALS_NAME(name) #name,
+#define PASCALS_NAME(name, spelling, other) #name,
     PASCALS_SYMBOLS(PASCALS_NAME)
 #undef PASCALS_NAME
 };
@@ -40,6 +47,66 @@ static_assert(static_cast<int>(Symbol::thensy) == symbol_count - 1, "one name pe
 // The name the listing prints for a symbol, such as "ident" or "becomes".
 constexpr std::string_view symbol_name_text(Symbol symbol) {
   return symbol_name_texts[static_cast<std::size_t>(symbol)];
+}
+
+namespace symbols_detail {
+struct Spellings {
+  std::string_view usual;
+  std::string_view other;
+};
+inline constexpr Spellings spellings[] = {
+#define PASCALS_SPELLINGS(name, spelling, other) {spelling, other},
+    PASCALS_SYMBOLS(PASCALS_SPELLINGS)
+#undef PASCALS_SPELLINGS
+};
+}  // namespace symbols_detail
+
+// The characters a fixed symbol stands for, as written in lower case ("becomes" is ":="); empty
+// for a literal and for ident, which stand for what the source holds.
+constexpr std::string_view symbol_spelling(Symbol symbol) {
+  return symbols_detail::spellings[static_cast<std::size_t>(symbol)].usual;
+}
+
+// The other characters a symbol stands for: "&" for andsy, "#" for neg, ".." for colon; empty
+// for every other symbol.
+constexpr std::string_view symbol_other_spelling(Symbol symbol) {
+  return symbols_detail::spellings[static_cast<std::size_t>(symbol)].other;
+}
+
+// The lexical errors the listing marks, by their number.
+enum MarkNumber : int {
+  number_out_of_range = 21,  // a number literal out of range
+  illegal_character = 24,    // a character that begins no symbol
+  empty_string = 38,         // an empty string literal ('')
+};
+
+// The short name of a mark's number ("number_out_of_range"), or empty for a number that is none.
+constexpr std::string_view mark_name(int number) {
+  switch (number) {
+    case number_out_of_range:
+      return "number_out_of_range";
+    case illegal_character:
+      return "illegal_character";
+    case empty_string:
+      return "empty_string";
+    default:
+      return {};
+  }
+}
+
+// What a mark's number means, as a phrase ("number literal out of range"), or empty for a number
+// that is none.
+constexpr std::string_view mark_text(int number) {
+  switch (number) {
+    case number_out_of_range:
+      return "number literal out of range";
+    case illegal_character:
+      return "character that begins no symbol";
+    case empty_string:
+      return "empty string literal";
+    default:
+      return {};
+  }
 }
 
 }  // namespace pascals

@@ -172,7 +172,7 @@ static_assert([] {
 // What the scanner writes for a symbol as one statement: its name and a blank, made from the one
 // list of symbols, so that the statement goes out from where it lies.
 inline constexpr std::string_view listed_names[] = {
-#define PASCALS_LISTED_NAME(name) #name " ",
+#define PASCALS_LISTED_NAME(name, spelling, other) #name " ",
     // Each name and its blank are one literal, joined on purpose.
     PASCALS_SYMBOLS(PASCALS_LISTED_NAME)  // NOLINT(bugprone-suspicious-missing-comma)
 #undef PASCALS_LISTED_NAME
