@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "io/platform.h"
+#include "platform/platform.h"
 
 namespace {
 const void* map_file(const char* name, std::size_t& size) {

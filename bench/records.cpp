@@ -1,7 +1,8 @@
 // The in-process scanner with records only and nothing written, against a floor that reads every
-// byte of the same source once, side by side in one run: the time of each, the scan's throughput,
-// their ratio, and the heap allocations the scan makes; the scan as callers have it (in parts on
-// threads of its own, as the processors the process may use allow) and in one part.
+// byte of the same source once, side by side in one run: the time of each, the scan's throughput
+// (MB of 10^6 bytes a second), their ratio, and the heap allocations a scan makes. Measured for
+// the callback form and the pull form on the source in memory, and for scan_file against reading
+// the file whole and then scanning it in memory.
 // Usage: records SOURCE [ROUNDS]
 #include <malloc.h>
 
@@ -11,12 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "driver/scan_parts.h"
-#include "io/platform.h"
 #include "pascals/scan.h"
 
 extern "C" {
@@ -59,28 +59,58 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One scan as callers have it, or in one part.
-double scan_seconds(const std::string& source, bool in_one_part, Counts& counts) {
-  counts = {};
-  auto on_symbol = [&counts](const pascals::SymbolRecord& r) {
+std::string file_text(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The handlers that count into `counts`.
+struct Counting {
+  Counts& counts;
+  void operator()(const pascals::SymbolRecord& r) const {
     ++counts.symbols;
     counts.last_offset = r.end_offset;
-  };
-  auto on_mark = [&counts](const pascals::MarkRecord& r) {
+  }
+  void operator()(const pascals::MarkRecord& r) const {
     ++counts.marks;
     counts.last_offset = r.place.offset;
-  };
-  std::pair<decltype(on_symbol)&, decltype(on_mark)&> callbacks(on_symbol, on_mark);
-  const pascals::RecordHandlers handlers = pascals::record_handlers(callbacks);
-  constexpr std::int64_t whole[] = {0};
-  std::int32_t first_line = 0;
-  const auto start = std::chrono::steady_clock::now();
-  const pascals::ScanStatus status =
-      in_one_part ? pascals::scan_parts(source, whole, INT64_MAX, first_line, handlers).status
-                  : pascals::scan_text(source, handlers);
-  const double seconds = seconds_since(start);
-  if (status != 0) std::abort();
-  return seconds;
+  }
+};
+
+// The ways a caller scans the source; each returns the status and fills `counts`.
+using Scan = std::function<pascals::ScanStatus(const char* path, const std::string& source,
+                                               Counts& counts)>;
+
+pascals::ScanStatus callbacks(const char* /*path*/, const std::string& source, Counts& counts) {
+  Counting on_symbol{counts};
+  Counting on_mark{counts};
+  return pascals::scan_text(source, on_symbol, on_mark);
+}
+
+pascals::ScanStatus pulled(const char* /*path*/, const std::string& source, Counts& counts) {
+  pascals::Scanner scanner(source);
+  const Counting count{counts};
+  for (;;) {
+    const pascals::Record& record = scanner.next();
+    if (const auto* symbol = std::get_if<pascals::SymbolRecord>(&record)) {
+      count(*symbol);
+    } else if (const auto* mark = std::get_if<pascals::MarkRecord>(&record)) {
+      count(*mark);
+    } else {
+      return std::get<pascals::EndRecord>(record).status;
+    }
+  }
+}
+
+pascals::ScanStatus from_file(const char* path, const std::string& /*source*/, Counts& counts) {
+  Counting on_symbol{counts};
+  Counting on_mark{counts};
+  return pascals::scan_file(path, on_symbol, on_mark);
+}
+
+pascals::ScanStatus read_then_scan(const char* path, const std::string& /*source*/,
+                                   Counts& counts) {
+  return callbacks(path, file_text(path), counts);
 }
 
 // Reads every byte once: the line ends are counted.
@@ -106,15 +136,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: records SOURCE [ROUNDS]\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string source = file_text(argv[1]);
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 11;
+  const double megabytes = static_cast<double>(source.size()) / 1e6;
 
-  const double megabytes = static_cast<double>(source.size()) / (1024 * 1024);
-  const std::size_t parts =
-      pascals::plan_wave(source, 0, pascals::platform::usable_processors()).count;
+  const std::pair<const char*, Scan> ways[] = {
+      {"scan_text", callbacks},
+      {"Scanner::next", pulled},
+      {"scan_file", from_file},
+      {"read, then scan_text", read_then_scan},
+  };
   bool counted = true;
-  for (const bool in_one_part : {false, true}) {
+  for (const auto& [label, scan] : ways) {
     Counts counts;
     std::size_t line_ends = 0;
     std::vector<double> scans;
@@ -122,21 +155,23 @@ int main(int argc, char** argv) {
     std::vector<double> ratios;
     std::size_t scan_allocations = 0;
     for (int round = 0; round < rounds; ++round) {
+      counts = {};
       const std::size_t before = allocations;
-      scans.push_back(scan_seconds(source, in_one_part, counts));
+      const auto start = std::chrono::steady_clock::now();
+      if (!scan(argv[1], source, counts).ok()) std::abort();
+      scans.push_back(seconds_since(start));
       scan_allocations = allocations - before;
       floors.push_back(floor_seconds(source, line_ends));
       ratios.push_back(scans.back() / floors.back());
     }
-    const double scan = median(scans);
+    const double scan_time = median(scans);
     const double floor = median(floors);
     std::printf(
-        "records only, in memory, %s: %.1f MB, %zu symbols and %zu marks; scan %.4f s = %.0f "
-        "MB/s; floor (every byte read once) %.4f s = %.0f MB/s; ratio %.2f (median of %d "
-        "rounds, from %.2f to %.2f); heap allocations during one scan: %zu\n",
-        in_one_part ? "in one part" : (std::to_string(parts) + " part(s) a wave").c_str(),
-        megabytes, counts.symbols, counts.marks, scan, megabytes / scan, floor, megabytes / floor,
-        median(ratios), rounds, *std::min_element(ratios.begin(), ratios.end()),
+        "records only, %s: %.1f MB, %zu symbols and %zu marks; scan %.4f s = %.0f MB/s; floor "
+        "(every byte read once) %.4f s = %.0f MB/s; ratio %.2f (median of %d rounds, from %.2f "
+        "to %.2f); heap allocations during one scan: %zu\n",
+        label, megabytes, counts.symbols, counts.marks, scan_time, megabytes / scan_time, floor,
+        megabytes / floor, median(ratios), rounds, *std::min_element(ratios.begin(), ratios.end()),
         *std::max_element(ratios.begin(), ratios.end()), scan_allocations);
     counted = counted && counts.last_offset > 0 && line_ends > 0;
   }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "driver/scan_parts.h"
-#include "io/source_text.h"
+#include "streams/source_text.h"
 #include "pascals/scan.h"
 #include "scanner/scanner.h"
 #include "scanner/vocabulary.h"

@@ -29,7 +29,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pascals-scan.pc DESTINATION ${pc_dir}
         COMPONENT development)
 
 # The examples, where the manual pages say they are.
-file(GLOB example_files ${PROJECT_SOURCE_DIR}/examples/*.pas ${PROJECT_SOURCE_DIR}/examples/*.listing)
+file(GLOB example_files ${PROJECT_SOURCE_DIR}/examples/*.pas ${PROJECT_SOURCE_DIR}/examples/*.listing
+     ${PROJECT_SOURCE_DIR}/examples/*.jsonl)
 install(FILES ${example_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/consumer
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT development)

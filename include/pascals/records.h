@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <string_view>
+#include <variant>
 
 #include "pascals/symbols.h"
 
 // What the scanner finds, as data: a record for every symbol whose name the listing prints and
-// for every error mark, in the order the listing writes them.
+// for every error mark, in the order the listing writes them, and one for the end of the source.
 namespace pascals {
 
 // A character's place, in the listing's terms and in the source's.
@@ -15,6 +16,8 @@ struct Place {
   std::int32_t column = 0;  // its position in that line as listed: tabs expanded, control
                             // characters dropped; from 1
   std::int64_t offset = 0;  // its first byte, counted from the source's first byte
+
+  friend bool operator==(const Place&, const Place&) = default;
 };
 
 struct SymbolRecord {
@@ -28,16 +31,58 @@ struct SymbolRecord {
   // realcon: its value (infinite when too large for a double); 0 for every other symbol.
   double real_value = 0.0;
   // ident and the reserved words: the kept characters (at most 10, lower case); charcon and
-  // stringt: the kept characters (at most 79). Valid during the call it is handed to.
+  // stringt: the kept characters (at most 79); empty for every other symbol. Valid until the
+  // next record is asked for (or, in a handler, during the call).
   std::string_view text;
   bool reserved = false;  // a reserved word
+
+  // Equal when every field is, the texts compared by their characters.
+  friend bool operator==(const SymbolRecord&, const SymbolRecord&) = default;
 };
 
 struct MarkRecord {
-  int number = 0;     // 21, 24 or 38
+  int number = 0;     // 21, 24 or 38: mark_name and mark_text tell what each stands for
   Place place;        // the caret's line and column; the offset of the character current then
   bool shown = true;  // false when the listing drops it: too close to the previous mark
+
+  friend bool operator==(const MarkRecord&, const MarkRecord&) = default;
 };
+
+// How a scan ended. `number` is 0 when the source was scanned to its end; otherwise the number
+// the console program's run-time error report gives (its own numbering, not the system's: pass
+// it to status_text, not to strerror), and `system_error` the system's own code behind it (an
+// errno on POSIX hosts), or 0 when the failure was not the system's. The numbers:
+//   2    no such file                         3    a directory on the path does not exist
+//   4    too many open files                  5    access refused, or the path is a directory
+//   12   out of memory (8 on Windows)         75   a line of more positions than can be counted
+//   101  the listing could not be written     162  an input/output error
+// and any other number is the system's own code of the failed open or read.
+struct ScanStatus {
+  int number = 0;
+  int system_error = 0;
+
+  bool ok() const { return number == 0; }
+  friend bool operator==(const ScanStatus&, const ScanStatus&) = default;
+};
+
+// What the end of the source cut off: nothing, a comment or a quoted literal. A symbol cut off
+// has no record, as the listing prints no name for it.
+enum class LeftOpen : std::uint8_t { nothing, comment, string };
+
+// The end of the source, or of the scan when it failed.
+struct EndRecord {
+  // The last listed line's line end: its line, its position and the offset just past the last
+  // byte read (where a Ctrl-Z at a line start stood, or the source's length); line 0, column 0
+  // for a source with no line.
+  Place place;
+  LeftOpen left_open = LeftOpen::nothing;
+  ScanStatus status;
+
+  friend bool operator==(const EndRecord&, const EndRecord&) = default;
+};
+
+// One record as the pull form gives it.
+using Record = std::variant<SymbolRecord, MarkRecord, EndRecord>;
 
 // Receives the records as they are found. Either function may be null.
 struct RecordHandlers {

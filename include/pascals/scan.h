@@ -1,38 +1,90 @@
 #pragma once
 
 #include <concepts>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "pascals/records.h"
 
-// The scanner in-process: a source held in memory or named by a path, scanned by the same code
-// as the console program, its records handed to the caller in the order the listing writes them.
-// Nothing is written unless the listing is asked for; the process is never ended; no state is
-// kept between calls, so any number of scans may run, one after another or at once in threads.
-// The handlers are called on the calling thread, one record at a time.
+// The scanner in-process: a source held in memory, an open file or a path, scanned by the same
+// code as the console program, its records given in the order the listing writes them. Nothing
+// is written unless the listing is asked for; the process is never ended; no thread is started;
+// no state is kept between scans, so any number of them may run, one after another or at once in
+// threads of the caller's. As in the console program, a Ctrl-Z (26) at the start of a line ends
+// the source: nothing after it is read.
 namespace pascals {
 
-// 0 when the source was scanned to its end; otherwise the error number the console program's
-// report gives: 2 no such file, 3 a directory on the path does not exist, 4 too many open files,
-// 5 access refused or the name is a directory, 12 out of memory, 36 a path of over 255
-// characters, 162 an input/output error; any other is the system's error number. The records
-// and the listing up to the failure have been handed over.
-using ScanStatus = int;
+// The pull form: records one at a time, as a parser asks for them.
+//   pascals::Scanner scanner(source);
+//   for (;;) {
+//     const pascals::Record& record = scanner.next();
+//     if (const auto* end = std::get_if<pascals::EndRecord>(&record)) break;
+//     ...
+//   }
+class Scanner {
+ public:
+  // Bytes held in memory, read where they lie: they must outlive the scanner. With `listing`,
+  // the listing the console program writes for that source after its prompt is appended to it,
+  // byte for byte, as the records are given (on a failure, up to it; no report is written).
+  explicit Scanner(std::string_view source, std::string* listing = nullptr);
 
-// Scans `source`. With `listing`, appends to it the listing the console program writes for that
-// source after its prompt, byte for byte (on a failure, up to it; no report is written).
-// Without one, a source of 3 MiB or more is scanned in parts at once where the process may use
-// three processors or more: the parts after the first on threads of the scan's own, which have
-// all ended when it returns, their records kept until they are handed over in order.
+  // The file at `path`, opened for reading as given: no name rules, no length limit below the
+  // system's; a directory is refused (status 5). It is read in large blocks, is not inherited by
+  // programs the caller starts, and is closed when the end is reached or the scanner destroyed,
+  // whichever comes first. A file that cannot be opened gives an end record at once, with the
+  // failure's status.
+  static Scanner open(const char* path, std::string* listing = nullptr);
+
+  // The file open on POSIX descriptor `descriptor` (a file, a pipe, standard input), read as it
+  // comes in; it is left open.
+  static Scanner read(int descriptor, std::string* listing = nullptr);
+
+  Scanner(Scanner&&) noexcept;
+  Scanner& operator=(Scanner&&) noexcept;
+  ~Scanner();
+
+  // The next record: a symbol or a mark, in the order the listing writes them, and at the end an
+  // EndRecord, given again at every later call. The record, and the text it views, stay valid
+  // until the next call. A scanner that memory was too short for gives the end at once, with
+  // status 12.
+  const Record& next();
+
+  struct Run;  // how a scan is held, which callers need not know
+
+ private:
+  friend ScanStatus scan(Scanner& scanner, const RecordHandlers& handlers);
+  explicit Scanner(std::unique_ptr<Run> run);
+  std::unique_ptr<Run> run_;
+};
+
+// The callback form: every record of `scanner` to `handlers`, in order, and the status the end
+// record gives. A handler that throws leaves nothing behind: the file a scan opened is closed as
+// the exception passes. scan_text, scan_file and scan_descriptor are this loop on a scanner of
+// their own, held on the caller's stack: they need no heap memory but for a line's characters
+// and, for a file, a block to read it into (without it, a file is read 256 bytes at a time).
+ScanStatus scan(Scanner& scanner, const RecordHandlers& handlers);
+
+// scan of a source held in memory (see Scanner's constructor).
 ScanStatus scan_text(std::string_view source, const RecordHandlers& handlers,
                      std::string* listing = nullptr);
 
-// Scans the file at `path`, opened for reading as the console program opens a typed name
-// (backslashes become slashes).
+// scan of the file at `path` (see Scanner::open).
 ScanStatus scan_file(const char* path, const RecordHandlers& handlers,
                      std::string* listing = nullptr);
+
+// scan of the file open on `descriptor` (see Scanner::read).
+ScanStatus scan_descriptor(int descriptor, const RecordHandlers& handlers,
+                           std::string* listing = nullptr);
+
+// What a status's number means ("no such file"), in the console report's terms; for a number
+// that is the system's own code, "system error".
+std::string_view status_text(int number);
+
+// A status for people: "no such file (No such file or directory)": the number's text, and the
+// system's own text for its code when it has one. Empty for a scan that reached its end.
+std::string status_message(const ScanStatus& status);
 
 // The handlers that call `on_symbol(const SymbolRecord&)` and `on_mark(const MarkRecord&)`,
 // which must outlive the scan.
@@ -60,6 +112,14 @@ requires RecordCallables<OnSymbol, OnMark> ScanStatus scan_text(std::string_view
                                                                 std::string* listing = nullptr) {
   std::pair<OnSymbol&, OnMark&> callbacks(on_symbol, on_mark);
   return scan_text(source, record_handlers(callbacks), listing);
+}
+
+// scan_descriptor with two callables.
+template <typename OnSymbol, typename OnMark>
+requires RecordCallables<OnSymbol, OnMark> ScanStatus scan_descriptor(
+    int descriptor, OnSymbol&& on_symbol, OnMark&& on_mark, std::string* listing = nullptr) {
+  std::pair<OnSymbol&, OnMark&> callbacks(on_symbol, on_mark);
+  return scan_descriptor(descriptor, record_handlers(callbacks), listing);
 }
 
 // scan_file with two callables.

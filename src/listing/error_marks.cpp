@@ -1,20 +1,16 @@
 #include <cassert>
 
-#include "driver/run_end.h"
-#include "io/console_output.h"
+#include "console/run_end.h"
 #include "listing/listing.h"
+#include "streams/console_output.h"
 
 namespace pascals {
 
 namespace {
 constexpr std::int32_t caret_and_number = 3;
-}
 
-namespace {
-void hand_over_mark(const ScanState& state, const TextStreams& io, int number, bool shown) {
-  if (io.run_ended || state.records.mark == nullptr) return;
-  state.records.mark(state.records.context,
-                     MarkRecord{number, place_of(state, state.column), shown});
+void add_mark(ScanState& state, const TextStreams& io, int number, bool shown) {
+  if (!io.run_ended) add_mark_record(state, {number, place_of(state, state.column), shown});
 }
 }  // namespace
 
@@ -25,7 +21,7 @@ void mark_error(ScanState& state, TextStreams& io, int number) {
     end_checked_statement(io);
   }
   if (state.column <= state.error_column) {  // too close to the previous mark
-    hand_over_mark(state, io, number, false);
+    add_mark(state, io, number, false);
     return;
   }
   // The blanks are counted from error_column, not from what the output line holds.
@@ -35,7 +31,7 @@ void mark_error(ScanState& state, TextStreams& io, int number) {
   end_checked_statement(io);
   state.error_column = state.column + caret_and_number;
   state.reported_errors.set(static_cast<std::size_t>(number));
-  hand_over_mark(state, io, number, true);
+  add_mark(state, io, number, true);
 }
 
 }  // namespace pascals

@@ -1,15 +1,13 @@
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
-#include "driver/run_end.h"
-#include "io/console_output.h"
-#include "io/source_text.h"
-#include "io/system_error.h"
+#include "console/run_end.h"
 #include "listing/listing.h"
+#include "platform/system_error.h"
+#include "streams/console_output.h"
+#include "streams/source_text.h"
 
 namespace pascals {
 
@@ -19,169 +17,110 @@ constexpr std::uint8_t tab = 9;
 constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::int32_t tab_stop = 8;
+constexpr std::uint8_t blank = ' ';
 
-// The eight bytes at `bytes` as a number, the first the lowest. Written out, it is one load the
-// compiler sees.
-PASCALS_HOT_PATH std::uint64_t little_endian_at(const std::uint8_t* bytes) {
-  const auto at = [bytes](std::size_t i) { return std::uint64_t{bytes[i]} << (8 * i); };
-  return at(0) | at(1) | at(2) | at(3) | at(4) | at(5) | at(6) | at(7);
-}
-
-// Makes room for `positions` stored positions and the slack after them. Growing by half at
-// least keeps the moves few and the unused room below half the line; a failure is error 12.
-void reserve_positions(ScanState& state, TextStreams& io, std::int64_t positions) {
-  LineBuffer& buffer = state.line_buffer;
-  const std::size_t needed = static_cast<std::size_t>(positions) + room_after_line;
-  if (needed <= buffer.capacity) [[likely]] {
-    return;
+// Makes room for `count` more stored positions while the line keeps within `most`. Past them the
+// line is too long for its positions to be counted (error 75); memory that cannot be had is
+// error 12. Growing by doubling keeps the moves few.
+bool make_room(ScanState& state, TextStreams& io, std::int64_t count, std::int32_t most) {
+  LineBuffer& line = state.line_buffer;
+  const std::int64_t needed = state.line_length + count;
+  if (needed <= line.capacity) [[likely]] {
+    return true;
   }
-  const std::size_t capacity = std::max(needed, buffer.capacity + buffer.capacity / 2);
-  void* const grown = std::realloc(buffer.elements, capacity);
+  if (needed > most) {
+    note_system_error(io, platform::value_too_large);
+    return false;
+  }
+  const std::int64_t doubled = std::max<std::int64_t>(256, std::int64_t{line.capacity} * 2);
+  const auto capacity =
+      static_cast<std::int32_t>(std::min<std::int64_t>(std::max(needed, doubled), most));
+  void* const grown = std::realloc(line.elements, static_cast<std::size_t>(capacity));
   if (grown == nullptr) {
-    io.io_error = out_of_memory_error();
-    return;
+    note_system_error(io, platform::out_of_memory);
+    return false;
   }
-  buffer.elements = static_cast<std::uint8_t*>(grown);
-  std::memset(buffer.elements + buffer.capacity, 0, capacity - buffer.capacity);
-  buffer.capacity = capacity;
+  line.elements = static_cast<std::uint8_t*>(grown);
+  line.capacity = capacity;
+  return true;
 }
 
-// Where the characters of a line go while it is listed. A line past the stored maximum goes on
-// being listed whole: its characters past the last visible position are stored over the line
-// end's position, which the line end takes later, and counted as dropped.
-struct LineStore {
-  std::uint8_t* line = nullptr;
-  std::uint8_t* end = nullptr;          // after the last stored position
-  std::uint8_t* line_end_at = nullptr;  // the position after the most visible ones
-  std::int64_t dropped = 0;
+// Stores `count` visible characters (or blanks of a tab) from `characters` at the line's next
+// positions; the line end keeps the last position for itself.
+bool store_visible(ScanState& state, TextStreams& io, const std::uint8_t* characters,
+                   std::int64_t count) {
+  if (!make_room(state, io, count, state.line_buffer.max_positions - 1)) return false;
+  std::memcpy(state.line_buffer.elements + state.line_length, characters,
+              static_cast<std::size_t>(count));
+  state.line_length += static_cast<std::int32_t>(count);
+  return true;
+}
 
-  PASCALS_HOT_PATH void add(std::uint8_t character) {
-    *end = character;
-    if (end != line_end_at) [[likely]] {
-      ++end;
-    } else {
-      ++dropped;
-    }
+// Lists the `count` characters at `characters`, each a statement of its own, handed over from
+// where it lies.
+bool list_each(TextStreams& io, const std::uint8_t* characters, std::int64_t count) {
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (!write_byte_statement(io, characters + i)) return false;
   }
-  std::int64_t listed() const { return end - line + dropped; }
-};
+  return true;
+}
 
-// Stores and lists the blanks of a tab: at least one, and as many as reach the next position
-// 8k + 1. Returns the store after them, with no `end` when a blank was not taken. The store goes
-// by value, so that the listing loop keeps its own in registers.
-template <bool lists>
-[[gnu::noinline]] LineStore list_tab_blanks(TextStreams& io, LineStore store) {
-  static constexpr std::uint8_t blank = ' ';
+// From the line's next position on, its positions lie at `offset` and on (linear), or all on the
+// one byte at `offset` (the blanks of a tab).
+bool set_offsets(ScanState& state, TextStreams& io, bool linear, std::int64_t offset) {
+  if (set_offset_segment(state.line_offsets, state.line_length + 1, linear, offset)) return true;
+  note_system_error(io, platform::out_of_memory);
+  return false;
+}
+
+// Stores and lists the blanks of the tab at `offset`: at least one, and as many as reach the
+// next position 8k + 1.
+bool list_tab(ScanState& state, TextStreams& io, std::int64_t offset, bool lists) {
+  if (!set_offsets(state, io, false, offset)) return false;
   do {
-    store.add(blank);
-    if constexpr (lists) {
-      if (!write_byte_statement(io, &blank)) return {};
-    }
-  } while (store.listed() % tab_stop != 1);
-  return store;
+    if (!store_visible(state, io, &blank, 1)) return false;
+    if (lists && !write_byte_statement(io, &blank)) return false;
+  } while (state.line_length % tab_stop != 1);
+  return set_offsets(state, io, true, offset + 1);
 }
 
-// Stores the visible characters from `next` on, up to the first control character or `end`, and
-// returns where it stopped. While the store has room, eight bytes are stored and looked at a
-// time: subtracting a blank from each borrows into its top bit only in a byte below the blank and
-// in bytes after that one (a top bit set beforehand is masked out), so the lowest such byte is the
-// first control character. Whatever was stored past it is overwritten or lies past the line.
-PASCALS_HOT_PATH const std::uint8_t* store_visible_run(LineStore& store, const std::uint8_t* next,
-                                                       const std::uint8_t* end) {
-  constexpr std::uint64_t blanks = 0x2020'2020'2020'2020;
-  constexpr std::uint64_t top_bits = 0x8080'8080'8080'8080;
-  while (end - next >= 8 && store.line_end_at - store.end >= 8) {
-    const std::uint64_t bytes = little_endian_at(next);
-    std::memcpy(store.end, next, 8);
-    const std::uint64_t controls = (bytes - blanks) & ~bytes & top_bits;
-    if (controls != 0) {
-      const int visible = std::countr_zero(controls) / 8;
-      store.end += visible;
-      return next + visible;
-    }
-    store.end += 8;
-    next += 8;
-  }
-  for (; next != end && *next >= ' '; ++next) store.add(*next);
-  return next;
-}
-
-// The stored position the next character takes.
-std::int32_t next_position(const LineStore& store) {
-  return static_cast<std::int32_t>(store.end - store.line) + 1;
-}
-
-// Lists and stores the bytes the source holds in its buffer, up to a line end: each visible
-// character (or blank of a tab) is a statement of its own, handed over straight from there.
-// Other control characters are dropped. A tab's blanks and a dropped character each start a new
-// segment of the line's offsets. Kept apart, so that the loop has registers to itself.
-// Returns the positions listed. When output goes nowhere (`lists` false), the characters are
-// stored alone, by the same steps.
-template <bool lists>
-[[gnu::noinline]] std::int64_t list_buffered(ScanState& state, TextStreams& io,
-                                             std::int64_t listed) {
+// Lists and stores the source bytes at hand, up to a line end: each run of visible characters is
+// stored at once and listed a character at a time, each blank of a tab the same. Other control
+// characters are dropped. When output goes nowhere, the characters are stored alone.
+void list_held(ScanState& state, TextStreams& io) {
   InputBuffer& in = io.source.stream;
-  const std::uint8_t* next = in.buffer.data() + in.read_position;
-  const std::uint8_t* const end = in.buffer.data() + in.fill_count;
-  std::uint8_t* const line = state.line_buffer.data();
-  const std::int64_t most_visible = state.line_buffer.max_positions - 1;
-  const std::int64_t stored = std::min(listed, most_visible);
-  LineStore store{line, line + stored, line + most_visible, listed - stored};
-  const auto offset_of = [&in](const std::uint8_t* byte) {
-    return in.buffer_offset + (byte - in.buffer.data());
-  };
-  bool segments_stored = true;
-  for (; next != end; ++next) {
-    const std::uint8_t* const run_end = store_visible_run(store, next, end);
-    if constexpr (lists) {
-      while (next != run_end && write_byte_statement(io, next)) ++next;
-      if (next != run_end) [[unlikely]] {
+  const std::uint8_t* const bytes = held_bytes(in);
+  const std::int64_t end = in.fill_count;
+  const bool lists = takes_output(io);
+  std::int64_t next = in.read_position;
+  while (next < end) {
+    std::int64_t run_end = next;
+    while (run_end < end && bytes[run_end] >= blank) ++run_end;
+    if (run_end > next) {
+      const std::int64_t count = run_end - next;
+      if (!store_visible(state, io, bytes + next, count) ||
+          (lists && !list_each(io, bytes + next, count))) {
         break;
       }
+      next = run_end;
+      continue;
     }
-    next = run_end;
-    if (next == end) break;
-    const std::uint8_t character = *next;
-    if (character == tab) {
-      segments_stored =
-          set_offset_segment(state.line_offsets, next_position(store), false, offset_of(next));
-      const LineStore after_tab = list_tab_blanks<lists>(io, store);
-      if (after_tab.end == nullptr) [[unlikely]] {
-        break;
-      }
-      store = after_tab;
-      segments_stored =
-          segments_stored &&
-          set_offset_segment(state.line_offsets, next_position(store), true, offset_of(next) + 1);
-    } else if (character == line_feed || character == carriage_return) {
-      break;
-    } else {
-      segments_stored =
-          set_offset_segment(state.line_offsets, next_position(store), true, offset_of(next) + 1);
-    }
-    if (!segments_stored) [[unlikely]] {
-      io.io_error = out_of_memory_error();
-      break;
-    }
+    const std::uint8_t character = bytes[next];
+    if (character == line_feed || character == carriage_return) break;
+    const std::int64_t offset = in.buffer_offset + next;
+    const bool taken = character == tab ? list_tab(state, io, offset, lists)
+                                        : set_offsets(state, io, true, offset + 1);  // dropped
+    ++next;  // the character is read, even when it failed
+    if (!taken) break;
   }
-  const bool failed = io.io_error != 0;  // then the character that failed was read too
-  in.read_position = static_cast<std::int32_t>(next - in.buffer.data() + (failed ? 1 : 0));
-  state.line_length = static_cast<std::int32_t>(store.end - line);
+  in.read_position = next;
   check_io(io);
-  return store.listed();
 }
 
-// Lists and stores the characters in front of the line end, a buffer of the source at a time,
-// with room made first for all that the buffer can add (a tab adds up to 8 positions).
+// Lists and stores the characters in front of the line end, the bytes at hand at a time.
 void list_line(ScanState& state, TextStreams& io) {
-  std::int64_t listed = 0;
   while (!at_line_end(io)) {  // a failed read makes this true; the checks after it end the run
-    const InputBuffer& in = io.source.stream;
-    const std::int64_t most = listed + std::int64_t{in.fill_count - in.read_position} * tab_stop;
-    reserve_positions(state, io, std::min<std::int64_t>(most, state.line_buffer.max_positions));
-    if (!checked(io)) return;
-    listed = takes_output(io) ? list_buffered<true>(state, io, listed)
-                              : list_buffered<false>(state, io, listed);
+    list_held(state, io);
     if (io.run_ended) return;
   }
 }
@@ -200,15 +139,14 @@ void close_listing(TextStreams& io) {
 // first byte does, whatever was dropped before it.
 void store_line_end(ScanState& state, TextStreams& io) {
   const std::int64_t offset = source_offset(io.source);
-  std::uint8_t line_end = read_char(io);
+  const std::uint8_t line_end = read_char(io);
   if (!checked(io)) return;
   if (line_end == carriage_return) {
     read_char_if(io, line_feed);
     if (!checked(io)) return;
   }
-  reserve_positions(state, io, std::int64_t{state.line_length} + 1);
-  if (!set_offset_segment(state.line_offsets, state.line_length + 1, true, offset)) {
-    io.io_error = out_of_memory_error();
+  if (make_room(state, io, 1, state.line_buffer.max_positions)) {
+    set_offsets(state, io, true, offset);
   }
   if (!checked(io)) return;
   state.line_buffer.elements[state.line_length++] =
@@ -221,15 +159,6 @@ void list_next_line(ScanState& state, TextStreams& io) {
   if (!checked(io)) return;
   if (source_ended) {
     close_listing(io);
-    return;
-  }
-  if (source_offset(io.source) >= state.stop_offset && !state.comment_or_string_open) {
-    state.reached_stop = true;
-    finish_run(io);
-    return;
-  }
-  if (state.abandoned != nullptr && state.abandoned->load(std::memory_order_relaxed)) {
-    finish_run(io);
     return;
   }
 
@@ -249,7 +178,7 @@ void list_next_line(ScanState& state, TextStreams& io) {
   state.line_length = 0;
   state.column = 0;
   if (!start_line_offsets(state.line_offsets, source_offset(io.source))) {
-    io.io_error = out_of_memory_error();
+    note_system_error(io, platform::out_of_memory);
   }
   if (!checked(io)) return;
 

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <span>
 
 #include "listing/listing.h"
 #include "scanner/char_classes.h"
@@ -12,7 +11,6 @@ namespace pascals {
 
 namespace {
 
-constexpr int number_out_of_range = 21;
 constexpr std::int32_t max_integer_digits = 15;
 constexpr std::int64_t max_integer_value = 2147483647;
 constexpr std::int32_t max_decimal_scale = 308;
@@ -25,11 +23,6 @@ constexpr std::int32_t exponent_bound = 1'000'000'000;
 std::int32_t saturated(std::int64_t value) {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(value, -exponent_bound, exponent_bound));
-}
-
-// The digits from current_char on, all read.
-PASCALS_HOT_PATH std::span<const std::uint8_t> take_digits(Cursor& cursor) {
-  return take_run(cursor, [](std::uint8_t c) { return is_digit(c); });
 }
 
 int digit_value(std::uint8_t character) {
@@ -51,18 +44,18 @@ Wide rounded_power(Wide value) {
 
 // The e is current. Adds the signed written exponent, or 0 when no digit follows, to
 // decimal_exponent.
-void read_exponent(Cursor& cursor, std::int32_t& decimal_exponent) {
-  next_char(cursor);
+void read_exponent(ScanState& state, TextStreams& io, std::int32_t& decimal_exponent) {
+  next_char(state, io);
   std::int32_t exponent_sign = 1;
-  if (cursor.current_char == '+') {
-    next_char(cursor);
-  } else if (cursor.current_char == '-') {
-    next_char(cursor);
+  if (state.current_char == '+') {
+    next_char(state, io);
+  } else if (state.current_char == '-') {
+    next_char(state, io);
     exponent_sign = -1;
   }
   std::int32_t exponent_value = 0;
-  for (const std::uint8_t digit : take_digits(cursor)) {
-    exponent_value = saturated(std::int64_t{exponent_value} * 10 + digit_value(digit));
+  for (; is_digit(state.current_char); next_char(state, io)) {
+    exponent_value = saturated(std::int64_t{exponent_value} * 10 + digit_value(state.current_char));
   }
   decimal_exponent =
       saturated(std::int64_t{decimal_exponent} + std::int64_t{exponent_sign} * exponent_value);
@@ -70,11 +63,11 @@ void read_exponent(Cursor& cursor, std::int32_t& decimal_exponent) {
 
 // Scales real_value by ten to the power decimal_exponent (not 0), built from repeatedly squared
 // tens; a scale above 308 is error 21 and leaves real_value unscaled, one below -324 gives 0.
-void apply_exponent(Cursor& cursor, std::int32_t digit_count, std::int32_t decimal_exponent) {
-  ScanState& state = cursor.state;
+void apply_exponent(ScanState& state, TextStreams& io, std::int32_t digit_count,
+                    std::int32_t decimal_exponent) {
   const std::int32_t scale = digit_count + decimal_exponent;
   if (scale > max_decimal_scale) {
-    mark_error(cursor, number_out_of_range);
+    mark_error(state, io, number_out_of_range);
     return;
   }
   if (scale < min_decimal_scale) {
@@ -102,56 +95,48 @@ void add_digit(ScanState& state, std::uint8_t character) {
       static_cast<double>(static_cast<Wide>(state.real_value) * 10 + digit_value(character));
 }
 
-// scan_number on the cursor.
-void scan_number(Cursor& cursor) {
-  ScanState& state = cursor.state;
+}  // namespace
+
+void scan_number(ScanState& state, TextStreams& io) {
   state.symbol = Symbol::intcon;
   state.int_value = 0;
   std::int32_t digit_count = 0;
   std::int64_t digits_value = 0;  // exact while at most 15 digits have been counted
-  for (const std::uint8_t digit : take_digits(cursor)) {
-    if (digit_count > max_integer_digits) break;  // the rest is read without being counted
-    digits_value = digits_value * 10 + digit_value(digit);
+  for (; is_digit(state.current_char); next_char(state, io)) {
+    if (digit_count > max_integer_digits) continue;  // the rest is read without being counted
+    digits_value = digits_value * 10 + digit_value(state.current_char);
     ++digit_count;
   }
 
   if (digit_count > max_integer_digits || digits_value > max_integer_value) {
-    mark_error(cursor, number_out_of_range);
+    mark_error(state, io, number_out_of_range);
     digit_count = 0;
   } else {
     state.int_value = static_cast<std::int32_t>(digits_value);
   }
 
   std::int32_t decimal_exponent = 0;
-  if (cursor.current_char == '.') {
-    next_char(cursor);
-    if (cursor.current_char == '.') {  // "1..9": the second period becomes the colon of ".."
-      cursor.current_char = ':';
+  if (state.current_char == '.') {
+    next_char(state, io);
+    if (state.current_char == '.') {  // "1..9": the second period becomes the colon of ".."
+      state.current_char = ':';
       state.range_follows = true;
       return;
     }
     state.symbol = Symbol::realcon;
     state.real_value = state.int_value;
-    for (const std::uint8_t digit : take_digits(cursor)) {
+    for (; is_digit(state.current_char); next_char(state, io)) {
       decimal_exponent = saturated(std::int64_t{decimal_exponent} - 1);
-      add_digit(state, digit);
+      add_digit(state, state.current_char);
     }
-  } else if (cursor.current_char == 'e') {
+  } else if (state.current_char == 'e') {
     state.symbol = Symbol::realcon;
     state.real_value = state.int_value;
   } else {
     return;
   }
-  if (cursor.current_char == 'e') read_exponent(cursor, decimal_exponent);
-  if (decimal_exponent != 0) apply_exponent(cursor, digit_count, decimal_exponent);
-}
-
-}  // namespace
-
-void scan_number(ScanState& state, TextStreams& io) {
-  Cursor cursor = cursor_of(state, io);
-  scan_number(cursor);
-  save(cursor);
+  if (state.current_char == 'e') read_exponent(state, io, decimal_exponent);
+  if (decimal_exponent != 0) apply_exponent(state, io, digit_count, decimal_exponent);
 }
 
 }  // namespace pascals

@@ -1,18 +1,34 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <bitset>
+#include <cassert>
+#include <variant>
 #include <cstdint>
 
 #include "pascals/records.h"
 #include "state/line_buffer.h"
 #include "state/line_offsets.h"
-#include "state/symbol.h"
 
 namespace pascals {
 
+inline constexpr int word_length = 10;
 inline constexpr int max_string_length = 79;
+
+// The text of an identifier or reserved word: exactly 10 characters, blank padded on the right.
+using Word10 = std::array<char, word_length>;
+
+// The records of one scan step, found and not yet taken: the marks, in the order the listing
+// writes them, and then the symbol, whose record is filled where it lies. A step finds two marks
+// at most (those of a number) and one symbol.
+struct FoundRecords {
+  static constexpr int most_marks = 2;
+  bool wanted = false;  // the console program has no use for them
+  std::array<Record, most_marks + 1> slots{};  // the marks', then the symbol's
+  int marks = 0;
+  bool symbol = false;
+  int taken = 0;  // of the marks and the symbol, in order
+};
 
 // The one record of scanner state. Fields marked * get their starting values from
 // init_vocabulary; the others hold theirs from construction.
@@ -27,14 +43,6 @@ struct ScanState {
   std::int32_t line_number = 0;   // * number written in front of the next listed line
   std::int32_t current_line = 0;  // the number the current line was listed under
   LineOffsets line_offsets;       // where the current line's positions lie in the source
-  // A scan of part of the source ends, as at the source's end, at the first line that starts at
-  // or after stop_offset while no comment or string is open; reached_stop tells that it did.
-  std::int64_t stop_offset = INT64_MAX;
-  bool comment_or_string_open = false;
-  bool reached_stop = false;
-  // Set from another thread when the scan's records are no longer wanted: the run ends at the
-  // next line.
-  const std::atomic<bool>* abandoned = nullptr;
 
   // Error marks.
   std::int32_t error_column = 0;       // * 0, or the last mark's column plus 3
@@ -48,21 +56,54 @@ struct ScanState {
   std::int32_t int_value = 0;
   double real_value = 0.0;
   std::array<char, max_string_length> string_text{};  // position p is element p - 1
-
-  // The record of the symbol last scanned: its places, kept text and whether it is reserved are
-  // filled as it is scanned, the rest from the fields above when it is handed over.
-  SymbolRecord record;
   // The last number was followed by "..": its second period is current, as the ':' of the next
   // symbol, whose first character is the first period.
   bool range_follows = false;
+  // What the end of the source cut off, if anything: a comment or a quoted literal.
+  LeftOpen left_open = LeftOpen::nothing;
 
-  // Where the records go, if anywhere.
-  RecordHandlers records;
+  FoundRecords found;
 };
 
-// The place of position `column` of the current line.
+// The place of position `column` of the current line: the one function that gives places.
 inline Place place_of(const ScanState& state, std::int32_t column) {
   return {state.current_line, column, offset_at(state.line_offsets, column)};
+}
+
+// Starts a scan step: no record found yet.
+inline void clear_found(FoundRecords& found) {
+  found.marks = 0;
+  found.symbol = false;
+  found.taken = 0;
+}
+
+// Adds a mark's record to those found, if they are wanted.
+inline void add_mark_record(ScanState& state, const MarkRecord& mark) {
+  FoundRecords& found = state.found;
+  if (!found.wanted) return;
+  assert(found.marks < FoundRecords::most_marks);
+  found.slots[static_cast<std::size_t>(found.marks++)] = mark;
+}
+
+// The record of the step's symbol, to be filled where it lies; its text and whether it is
+// reserved start empty.
+inline SymbolRecord& symbol_record(FoundRecords& found) {
+  Record& slot = found.slots[FoundRecords::most_marks];
+  SymbolRecord* record = std::get_if<SymbolRecord>(&slot);
+  if (record == nullptr) record = &slot.emplace<SymbolRecord>();
+  record->text = {};
+  record->reserved = false;
+  return *record;
+}
+
+// The next record found and not yet taken, or null when all have been.
+inline const Record* take_found(FoundRecords& found) {
+  if (found.taken < found.marks) return &found.slots[static_cast<std::size_t>(found.taken++)];
+  if (found.taken == found.marks && found.symbol) {
+    ++found.taken;
+    return &found.slots[FoundRecords::most_marks];
+  }
+  return nullptr;
 }
 
 }  // namespace pascals

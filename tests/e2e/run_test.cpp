@@ -260,7 +260,7 @@ TEST(Run, EveryStatementIsOneWriteAndTheSourceIsReadIn256ByteRequests) {
 
   dir.write("s.pas", std::string(300, 'x'));
   const std::vector<std::string> calls = traced_calls(dir, "openat,read");
-  const std::regex source_open("openat\\(AT_FDCWD, \"[^\"]*\", O_RDONLY\\) = (\\d+)");
+  const std::regex source_open("openat\\(AT_FDCWD, \"[^\"]*\", O_RDONLY\\|O_CLOEXEC\\) = (\\d+)");
   std::string handle;
   std::vector<std::string> counts;
   for (const std::string& call : calls) {

@@ -1,10 +1,12 @@
 #include "support/memory_run.h"
 
+#include "support/record_text.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "driver/run_end.h"
-#include "io/source_text.h"
+#include "console/run_end.h"
+#include "streams/source_text.h"
 #include "listing/listing.h"
 #include "pascals/scan.h"
 #include "scanner/scanner.h"
@@ -20,6 +22,7 @@ MemoryRun::MemoryRun(std::string_view source, std::string_view console_input)
   io.console_input.system_handle = console_handle_;
   attach_source(io.source, source_handle_);
   init_vocabulary(state);
+  state.found.wanted = true;
 }
 
 MemoryRun::~MemoryRun() {
@@ -38,7 +41,13 @@ bool MemoryRun::run_step(Step step) {
 }
 
 bool MemoryRun::scan() {
-  return run_step([this] { scan_symbol(state, io); });
+  return run_step([this] {
+    Step step = Step::passed_over;
+    while (step == Step::passed_over) {
+      step = scan_step(state, io);
+      while (const Record* record = take_found(state.found)) records.push_back(record_text(*record));
+    }
+  });
 }
 
 bool MemoryRun::next() {
@@ -74,7 +83,7 @@ std::string found_symbols(std::string_view source) {
       [&found](const MarkRecord& mark) {
         if (mark.shown) found.add(mark.place.line, "^" + std::to_string(mark.number));
       });
-  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(status.ok()) << status_message(status);
   return found.text;
 }
 

@@ -2,8 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "io/text_streams.h"
+#include "streams/text_streams.h"
 #include "state/scan_state.h"
 #include "support/memory_file.h"
 
@@ -18,7 +19,8 @@ class MemoryRun {
   MemoryRun(const MemoryRun&) = delete;
   MemoryRun& operator=(const MemoryRun&) = delete;
 
-  // Scans one symbol; false when the run ended instead.
+  // Scans one symbol, and the comments and illegal characters before it; false when the run
+  // ended instead.
   bool scan();
   // Scans until the run ends and returns its exit status.
   int scan_to_end();
@@ -32,6 +34,8 @@ class MemoryRun {
 
   TextStreams io;
   ScanState state;
+  // The records found so far, as record_text writes them.
+  std::vector<std::string> records;
 
  private:
   template <typename Step>

@@ -1,4 +1,4 @@
-#include "io/console_input.h"
+#include "console/console_input.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,7 +34,7 @@ TEST_P(SourceNameReading, TakesAtMostTwentyCharactersAndDiscardsTheLine) {
     EXPECT_EQ(std::count(name.begin(), name.end(), '#'), 20 - c.name.size() - 1);
   }
   std::string left;
-  while (fill_if_used_up(io.console_input, io.io_error)) {
+  while (fill_if_used_up(io.console_input, io)) {
     left += static_cast<char>(
         io.console_input.buffer[static_cast<std::size_t>(io.console_input.read_position++)]);
   }

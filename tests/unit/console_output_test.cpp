@@ -1,4 +1,4 @@
-#include "io/console_output.h"
+#include "streams/console_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -29,13 +29,11 @@ TEST_F(ConsoleOutputTest, HelpersFormatTheirFields) {
   write_char(io, 'x', 3);
   write_char(io, 'y', 0);
   write_char(io, 'z', 1);
-  write_symbol_name(io, SymbolName{'p', 'r', 'o', 'c', 'e', 'd', 'u', 'r', 's', 'y'});
-  write_symbol_name(io, SymbolName{'i', 'f', 's', 'y'});
   write_line_end(io);
   EXPECT_EQ(written(), "");  // nothing goes out before the statement ends
   end_statement(io);
   EXPECT_EQ(written(),
-            "    0123456  -42-2147483648" + std::string(19, ' ') + "7  xyzprocedursyifsy\r\n");
+            "    0123456  -42-2147483648" + std::string(19, ' ') + "7  xyz\r\n");
 }
 
 TEST_F(ConsoleOutputTest, StatementLongerThanTheBufferGoesOutWhole) {

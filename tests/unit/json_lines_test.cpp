@@ -1,4 +1,4 @@
-#include "symbols/json_lines.h"
+#include "json_lines/json_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -186,21 +186,19 @@ TEST(LineReader, FailedWriteInTheMiddleOfALineEndsTheRun) {
   close(output);
 }
 
-// Past the stored maximum a line is still listed whole, its tabs expanded by the listed
-// positions, while only the positions up to the maximum are stored and delivered.
-TEST(LineReader, LineLongerThanTheStoredMaximumIsListedWholeAndStoredCut) {
-  const std::string source = "abcdefghij\tk\tl" + std::string(300, 'm') + "\tn\r\nnext\r\n";
-  MemoryRun run(source);
+// A line of more positions than a column can count ends the run with error 75 where it passes
+// them: what was listed stays, and nothing after is dropped without a word.
+TEST(LineReader, LineOfMorePositionsThanCanBeCountedEndsTheRun) {
+  MemoryRun run("abcdefghij\tk\r\nnext\r\n");
   run.state.line_buffer.max_positions = 12;  // 11 visible positions and the line end
-  std::string delivered;
-  while (run.next() && run.state.line_number == 1) {
-    delivered += static_cast<char>(run.state.current_char);
+  while (run.next()) {
   }
-  const std::string listed_text = "abcdefghij" + std::string(7, ' ') + "k" + std::string(7, ' ') +
-                                  "l" + std::string(300, 'm') + std::string(3, ' ') + "n";
-  EXPECT_EQ(run.output().substr(0, listed(0, listed_text).size()), listed(0, listed_text));
-  EXPECT_EQ(delivered, "abcdefghij \n");
-  EXPECT_EQ(run.state.current_char, 'n');  // the next line
+  EXPECT_EQ(run.exit_status(), 75);
+  const std::string output = run.output();
+  const std::string read = "\r\n    0  abcdefghij ";  // the line so far, without its line end
+  EXPECT_EQ(output.substr(0, read.size()), read);
+  EXPECT_EQ(output.substr(read.size(), 18), "Runtime error 75 a") << output;
+  EXPECT_EQ(run.state.line_number, 1);  // the next line was never read
 }
 
 }  // namespace

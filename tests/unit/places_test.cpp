@@ -5,57 +5,29 @@
 #include <vector>
 
 #include "pascals/scan.h"
-#include "state/line_buffer.h"
 #include "support/case_name.h"
 #include "support/memory_run.h"
 
 namespace pascals {
 namespace {
 
-std::string place_text(const Place& place) {
-  return std::to_string(place.line) + ":" + std::to_string(place.column);
-}
-
-// "name first-last @offset-end_offset" for a symbol, "^number line:column @offset" for a mark,
-// in parentheses when the listing drops it.
-struct Described {
-  std::vector<std::string> records;
-
-  static void symbol(void* context, const SymbolRecord& record) {
-    static_cast<Described*>(context)->records.push_back(
-        std::string(symbol_name_text(record.symbol)) + " " + place_text(record.first) + "-" +
-        place_text(record.last) + " @" + std::to_string(record.first.offset) + "-" +
-        std::to_string(record.end_offset));
-  }
-  static void mark(void* context, const MarkRecord& record) {
-    const std::string text = "^" + std::to_string(record.number) + " " + place_text(record.place) +
-                             " @" + std::to_string(record.place.offset);
-    static_cast<Described*>(context)->records.push_back(record.shown ? text : "(" + text + ")");
-  }
-};
-
-// The records of a run on `source`, its lines stored up to `max_positions`.
-std::vector<std::string> places_of(const std::string& source,
-                                   std::int32_t max_positions = max_stored_positions) {
-  Described described;
+// The records of a run on `source`, the end's left out.
+std::vector<std::string> places_of(const std::string& source) {
   testing::MemoryRun run(source);
-  run.state.line_buffer.max_positions = max_positions;
-  run.state.records = {&described, Described::symbol, Described::mark};
   EXPECT_EQ(run.scan_to_end(), 0);
-  return described.records;
+  return run.records;
 }
 
 struct PlacesCase {
   std::string source;
   std::vector<std::string> records;
-  std::int32_t max_positions = max_stored_positions;
 };
 
 class Places : public ::testing::TestWithParam<PlacesCase> {};
 
 TEST_P(Places, AreWhereTheCharactersWere) {
   const PlacesCase& c = GetParam();
-  EXPECT_EQ(places_of(c.source, c.max_positions), c.records);
+  EXPECT_EQ(places_of(c.source), c.records);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,11 +40,6 @@ INSTANTIATE_TEST_SUITE_P(
         PlacesCase{"a\r\nb\rc\nd",
                    {"ident 0:1-0:1 @0-1", "ident 1:1-1:1 @3-4", "ident 2:1-2:1 @5-6",
                     "ident 3:1-3:1 @7-8"}},
-        // Positions past the stored ones are listed, not stored: the line end takes the next.
-        PlacesCase{"abc defghij x\r\ny;",
-                   {"ident 0:1-0:3 @0-3", "ident 0:5-0:5 @4-5", "ident 1:1-1:1 @15-16",
-                    "semicolon 1:2-1:2 @16-17"},
-                   6},
         PlacesCase{"'a\r\nb' x", {"stringt 0:1-1:2 @0-6", "ident 1:4-1:4 @7-8"}},
         PlacesCase{"(* x\r\n*)y", {"ident 1:3-1:3 @8-9"}},
         PlacesCase{"1..9", {"intcon 0:1-0:1 @0-1", "colon 0:2-0:3 @1-3", "intcon 0:4-0:4 @3-4"}},

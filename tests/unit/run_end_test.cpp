@@ -1,4 +1,4 @@
-#include "driver/run_end.h"
+#include "console/run_end.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

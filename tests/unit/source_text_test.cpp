@@ -1,4 +1,4 @@
-#include "io/source_text.h"
+#include "streams/source_text.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "io/system_error.h"
+#include "console/open_source.h"
+#include "platform/system_error.h"
 #include "support/memory_run.h"
 
 namespace pascals {
@@ -136,7 +137,6 @@ TEST_F(SourceFiles, BackslashesSeparateDirectories) {
   name[dir_.size()] = '\\';
   open_source(io, name);
   ASSERT_EQ(io.io_error, 0);
-  EXPECT_EQ(std::string(io.source.name.data()), dir_ + "/a.pas");
   EXPECT_EQ(read_char(io), 'x');
   close(io.source.stream.system_handle);
 }
@@ -145,7 +145,7 @@ TEST(SourceText, EmptyNameTakesOverTheBufferedConsoleInput) {
   TextStreams io;
   const int console = memory_file("name\nsource");
   io.console_input.system_handle = console;
-  ASSERT_TRUE(fill_if_used_up(io.console_input, io.io_error));
+  ASSERT_TRUE(fill_if_used_up(io.console_input, io));
   io.console_input.read_position = 5;  // the name and its line end were taken
   open_source(io, "");
   ASSERT_EQ(io.io_error, 0);

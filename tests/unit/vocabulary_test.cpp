@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
 #include <string>
 
-#include "scanner/char_classes.h"
 #include "support/memory_run.h"
 
 namespace pascals {
@@ -15,7 +12,7 @@ namespace {
 using testing::found_symbols;
 
 std::string name_of(Symbol symbol) {
-  return std::string(name_text(symbol_names[static_cast<std::size_t>(symbol)]));
+  return std::string(symbol_name_text(symbol));
 }
 
 std::string word_of(const Word10& word) {
@@ -32,50 +29,6 @@ Symbol symbol_named(const std::string& name) {
   return Symbol::intcon;
 }
 
-bool is_lower_word(const std::string& text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-TEST(Vocabulary, SymbolNamesAreDistinctLowerCaseWordsPaddedWithNul) {
-  std::set<std::string> names;
-  for (const SymbolName& entry : symbol_names) {
-    const std::string name(name_text(entry));
-    EXPECT_TRUE(is_lower_word(name)) << name;
-    EXPECT_TRUE(std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(name.size()), entry.end(),
-                            [](char c) { return c == '\0'; }))
-        << name;
-    EXPECT_TRUE(names.insert(name).second) << name << " twice";
-  }
-}
-
-// The keyword search needs the words in strictly ascending order, whole padded words compared by
-// unsigned code, so that the blank sorts first ("do" before "downto").
-TEST(Vocabulary, ReservedWordsAscendAndEachHasASymbolOfItsOwnNamedAfterIt) {
-  std::set<Symbol> symbols;
-  for (std::size_t k = 0; k < keyword_table.size(); ++k) {
-    const std::string word = word_of(keyword_table[k]);
-    EXPECT_TRUE(is_lower_word(word)) << k;
-    EXPECT_EQ(std::string(keyword_table[k].begin(), keyword_table[k].end()),
-              word + std::string(word_length - word.size(), ' '))
-        << word;
-    if (k > 0) {
-      const auto as_unsigned = [](char a, char b) {
-        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-      };
-      EXPECT_TRUE(std::lexicographical_compare(keyword_table[k - 1].begin(),
-                                               keyword_table[k - 1].end(), keyword_table[k].begin(),
-                                               keyword_table[k].end(), as_unsigned))
-          << word_of(keyword_table[k - 1]) << " before " << word;
-    }
-    // A symbol's name holds the first eight letters of its word: "idiv", "procedursy".
-    const Symbol symbol = keyword_symbols[k];
-    EXPECT_NE(name_of(symbol).find(word.substr(0, 8)), std::string::npos) << word;
-    EXPECT_NE(symbol, Symbol::ident) << word;
-    EXPECT_TRUE(symbols.insert(symbol).second) << word << " shares its symbol";
-  }
-}
-
 TEST(Vocabulary, EveryReservedWordScansToTheNameOfItsSymbolAndANearMissToIdent) {
   for (std::size_t k = 0; k < keyword_table.size(); ++k) {
     const std::string word = word_of(keyword_table[k]);
@@ -88,50 +41,22 @@ TEST(Vocabulary, EveryReservedWordScansToTheNameOfItsSymbolAndANearMissToIdent) 
   }
 }
 
-// Every character alone scans as its class says; a one-character symbol is the one
-// special_symbols holds for it, and only those characters have an entry there.
-TEST(Vocabulary, EveryCharacterAloneScansAsItsClassSays) {
-  std::set<Symbol> specials;
+// Every character alone scans to what the symbol list spells with it: a letter to ident, a
+// digit to intcon, a blank or control character to nothing, a character that is a symbol's
+// spelling to that symbol, and anything else to mark 24.
+TEST(Vocabulary, EveryCharacterAloneScansToWhatTheSymbolListSpells) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<char>(code);
-    const Symbol special = special_symbols[static_cast<std::size_t>(code)];
-    const CharClass cls = char_classes[static_cast<std::size_t>(code)];
-    const bool has_entry = cls == CharClass::special || cls == CharClass::left_paren;
-    EXPECT_EQ(special != Symbol::intcon, has_entry) << code;
-    if (has_entry) {
-      EXPECT_TRUE(specials.insert(special).second) << code;
-    }
-    std::string expected;
-    switch (cls) {
-      case CharClass::letter:
-        expected = "ident";
-        break;
-      case CharClass::digit:
-        expected = "intcon";
-        break;
-      case CharClass::skipped:
-        break;
-      case CharClass::colon:
-        expected = "colon";
-        break;
-      case CharClass::less:
-        expected = "lss";
-        break;
-      case CharClass::greater:
-        expected = "gtr";
-        break;
-      case CharClass::period:
-        expected = "period";
-        break;
-      case CharClass::quote:
-        continue;  // a literal that never closes: the scanner tests' cases
-      case CharClass::left_paren:
-      case CharClass::special:
-        expected = name_of(special);
-        break;
-      case CharClass::illegal:
-        expected = "^24";
-        break;
+    if (c == '\'') continue;  // a literal that never closes: the scanner tests' cases
+    std::string expected = code <= ' ' ? "" : "^24";
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) expected = "ident";
+    if (c >= '0' && c <= '9') expected = "intcon";
+    for (int s = 0; s < symbol_count; ++s) {
+      const auto symbol = static_cast<Symbol>(s);
+      if (symbol_spelling(symbol) == std::string_view(&c, 1) ||
+          symbol_other_spelling(symbol) == std::string_view(&c, 1)) {
+        expected = name_of(symbol);
+      }
     }
     EXPECT_EQ(found_symbols(std::string(1, c)), expected) << code;
   }

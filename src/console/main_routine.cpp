@@ -1,0 +1,38 @@
+#include "console/main_routine.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/run_end.h"
+#include "console/console_input.h"
+#include "streams/console_output.h"
+#include "console/open_source.h"
+#include "scanner/scanner.h"
+
+namespace pascals {
+
+// A call of its own, so that a report's chain of calls ends with it.
+[[gnu::noinline]] void run_main_routine(TextStreams& io, ScanState& state) {
+  write_line_end(io);
+  end_checked_statement(io);
+  write_text(io, "Pascal-S compiler/interpreter");
+  write_line_end(io);
+  end_checked_statement(io);
+  write_text(io, "Enter name of file to be compiled: ");
+  end_checked_statement(io);
+
+  SourceName source_name{};
+  read_source_name(io, source_name);
+  discard_console_line(io);
+  check_io(io);
+
+  const auto name_end = std::find(source_name.begin(), source_name.end(), '\0');
+  open_source(io, std::string_view(source_name.data(),
+                                   static_cast<std::size_t>(name_end - source_name.begin())));
+  check_io(io);
+  if (io.run_ended) return;
+
+  scan_source(state, io);
+}
+
+}  // namespace pascals

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "streams/text_streams.h"
+#include "state/scan_state.h"
+
+namespace pascals {
+
+// The dialogue, the opening of the source and the scan, until the run ends: io then holds its exit
+// status.
+void run_main_routine(TextStreams& io, ScanState& state);
+
+}  // namespace pascals

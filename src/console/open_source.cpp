@@ -1,0 +1,36 @@
+#include "console/open_source.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/system_error.h"
+#include "streams/source_text.h"
+
+namespace pascals {
+
+namespace {
+constexpr std::size_t max_source_name = 255;
+}
+
+void open_source(TextStreams& io, std::string_view name) {
+  if (io.io_error != 0) return;
+  std::array<char, max_source_name + 1> stored{};  // NUL ended
+  name = name.substr(0, std::min(name.find('\0'), max_source_name));
+  const auto stored_end = std::copy(name.begin(), name.end(), stored.begin());
+  std::replace(stored.begin(), stored_end, platform::other_separator, platform::separator);
+
+  if (name.empty()) {
+    attach_source(io.source, platform::standard_input());
+    move_unread(io.console_input, io.source.stream);
+    return;
+  }
+  // A directory is refused as access is; a file that cannot even be looked at, by its own error.
+  const OpenedFile file = open_file(stored.data());
+  if (file.handle == platform::no_handle) {
+    io.io_error = file.directory ? access_refused : map_open_error(file.error, stored.data());
+    return;
+  }
+  attach_source(io.source, file.handle);
+}
+
+}  // namespace pascals

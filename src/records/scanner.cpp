@@ -1,0 +1,190 @@
+// The in-process scan: a run without a console, its records taken as the scanner finds them, its
+// listing appended to the caller's string or written nowhere.
+#include "scanner/scanner.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "pascals/scan.h"
+#include "platform/system_error.h"
+#include "scanner/vocabulary.h"
+#include "state/scan_state.h"
+#include "streams/source_text.h"
+#include "streams/text_streams.h"
+
+namespace pascals {
+
+namespace {
+// Requests of this size read a file in as few calls as reading it whole would take, while the
+// block stays small beside the line buffer.
+constexpr std::size_t file_block_size = std::size_t{1} << 16;
+}  // namespace
+
+struct Scanner::Run {
+  TextStreams io;
+  ScanState state;
+  std::uint8_t* block = nullptr;  // malloc's, which fails without throwing
+  bool owns_handle = false;       // the scan opened the file: it closes it
+  Record end;
+
+  explicit Run(std::string* listing) {
+    io.has_console = false;
+    io.console_input.system_handle = platform::no_handle;
+    io.console_output.target = listing != nullptr ? OutputTarget::memory : OutputTarget::none;
+    io.console_output.memory = listing;
+    state.found.wanted = true;
+    init_vocabulary(state);
+  }
+  // Had from malloc, which fails by giving nothing: the library's operator new, even its
+  // non-throwing form, throws inside, and with memory that short the exception cannot be had.
+  static void* operator new(std::size_t size) noexcept { return std::malloc(size); }
+  static void operator delete(void* room) noexcept { std::free(room); }
+
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  ~Run() {
+    close();
+    std::free(block);
+  }
+
+  // Reads `handle` a block at a time, or 256 bytes at a time when memory is too short for one.
+  void read_from(platform::Handle handle) {
+    block = static_cast<std::uint8_t*>(std::malloc(file_block_size));
+    attach_source(io.source, handle, block, block != nullptr ? file_block_size : 0);
+  }
+
+  void close() {
+    if (!owns_handle) return;
+    platform::close_handle(io.source.stream.system_handle);
+    owns_handle = false;
+  }
+
+  // Ends the run before it began, for a source that could not be opened.
+  void fail_to_open(std::uint16_t number, int system_error) {
+    io.io_error = number;
+    io.system_error = system_error;
+    io.run_ended = true;
+    io.exit_status = number;
+  }
+
+  const Record& ended() {
+    if (std::holds_alternative<EndRecord>(end)) return end;
+    close();
+    const Place place{state.current_line, state.line_length, source_offset(io.source)};
+    const ScanStatus status{io.exit_status, io.exit_status != 0 ? io.system_error : 0};
+    end = EndRecord{place, state.left_open, status};
+    return end;
+  }
+};
+
+namespace {
+// A run's record, or null when memory is short.
+std::unique_ptr<Scanner::Run> new_run(std::string* listing) {
+  return std::unique_ptr<Scanner::Run>(new Scanner::Run(listing));
+}
+
+// The end of a scan that could not even begin, for want of memory.
+const Record& out_of_memory_end() {
+  static const Record end = EndRecord{{}, LeftOpen::nothing, {platform::out_of_memory, ENOMEM}};
+  return end;
+}
+
+void open_path(Scanner::Run& run, const char* path) {
+  const OpenedFile file = open_file(path);
+  if (file.directory) {
+    run.fail_to_open(access_refused, EISDIR);
+  } else if (file.handle == platform::no_handle) {
+    run.fail_to_open(map_open_error(file.error, path), file.error);
+  } else {
+    run.read_from(file.handle);
+    run.owns_handle = true;
+  }
+}
+
+void read_descriptor(Scanner::Run& run, int descriptor) {
+  if (platform::file_kind(descriptor).directory) {
+    run.fail_to_open(access_refused, EISDIR);
+  } else {
+    run.read_from(descriptor);
+  }
+}
+
+// The one loop of the scan: the records of the last step, and a step whenever they are all
+// taken, until the end.
+const Record& next_record(Scanner::Run& run) {
+  for (;;) {
+    if (const Record* record = take_found(run.state.found)) return *record;
+    if (run.io.run_ended) return run.ended();
+    scan_step(run.state, run.io);
+  }
+}
+
+// Hands every record of `run` to `handlers` and returns the end's status.
+ScanStatus deliver(Scanner::Run& run, const RecordHandlers& handlers) {
+  for (;;) {
+    const Record& record = next_record(run);
+    if (const auto* symbol = std::get_if<SymbolRecord>(&record)) {
+      if (handlers.symbol != nullptr) handlers.symbol(handlers.context, *symbol);
+    } else if (const auto* mark = std::get_if<MarkRecord>(&record)) {
+      if (handlers.mark != nullptr) handlers.mark(handlers.context, *mark);
+    } else {
+      return std::get<EndRecord>(record).status;
+    }
+  }
+}
+}  // namespace
+
+Scanner::Scanner(std::unique_ptr<Run> run) : run_(std::move(run)) {}
+
+Scanner::Scanner(std::string_view source, std::string* listing) : run_(new_run(listing)) {
+  if (run_ != nullptr) attach_memory_source(run_->io.source, source);
+}
+
+Scanner Scanner::open(const char* path, std::string* listing) {
+  auto run = new_run(listing);
+  if (run != nullptr) open_path(*run, path);
+  return Scanner(std::move(run));
+}
+
+Scanner Scanner::read(int descriptor, std::string* listing) {
+  auto run = new_run(listing);
+  if (run != nullptr) read_descriptor(*run, descriptor);
+  return Scanner(std::move(run));
+}
+
+Scanner::Scanner(Scanner&&) noexcept = default;
+Scanner& Scanner::operator=(Scanner&&) noexcept = default;
+Scanner::~Scanner() = default;
+
+const Record& Scanner::next() {
+  return run_ != nullptr ? next_record(*run_) : out_of_memory_end();
+}
+
+ScanStatus scan(Scanner& scanner, const RecordHandlers& handlers) {
+  if (scanner.run_ == nullptr) return std::get<EndRecord>(out_of_memory_end()).status;
+  return deliver(*scanner.run_, handlers);
+}
+
+// The callback forms hold their run where they are called: they need no memory of their own.
+ScanStatus scan_text(std::string_view source, const RecordHandlers& handlers,
+                     std::string* listing) {
+  Scanner::Run run(listing);
+  attach_memory_source(run.io.source, source);
+  return deliver(run, handlers);
+}
+
+ScanStatus scan_file(const char* path, const RecordHandlers& handlers, std::string* listing) {
+  Scanner::Run run(listing);
+  open_path(run, path);
+  return deliver(run, handlers);
+}
+
+ScanStatus scan_descriptor(int descriptor, const RecordHandlers& handlers, std::string* listing) {
+  Scanner::Run run(listing);
+  read_descriptor(run, descriptor);
+  return deliver(run, handlers);
+}
+
+}  // namespace pascals
