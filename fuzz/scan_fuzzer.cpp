@@ -3,8 +3,9 @@
 // the line-end, tab and control-character rules say, and the lines under them hold only symbol
 // names and well-formed error marks. The records are checked too: in source order, inside the
 // source, never overlapping, on the characters the listing shows where they say, with the names
-// the listing prints; the library's listing of the bytes is the console program's; and the
-// records of the bytes scanned in parts on threads are those of one scan.
+// the listing prints; the library's listing of the bytes is the console program's; the pull form,
+// the callback form and a scan of the bytes read from a file give the same records; and the end
+// record says where the source ended.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/scan_parts.h"
-#include "streams/source_text.h"
 #include "pascals/scan.h"
 #include "scanner/scanner.h"
 #include "scanner/vocabulary.h"
+#include "streams/source_text.h"
 #include "support/memory_file.h"
 
 namespace {
@@ -62,10 +62,8 @@ std::vector<std::string> expected_lines(std::string_view source) {
 }
 
 bool is_symbol_name(std::string_view text) {
-  return std::any_of(symbol_names.begin(), symbol_names.end(), [text](const SymbolName& name) {
-    const auto end = std::find(name.begin(), name.end(), '\0');
-    return text == std::string_view(name.data(), static_cast<std::size_t>(end - name.begin()));
-  });
+  return std::find(std::begin(symbol_name_texts), std::end(symbol_name_texts), text) !=
+         std::end(symbol_name_texts);
 }
 
 // A line under a listed line: names each followed by a blank, " ****" opening the marks, and
@@ -117,28 +115,45 @@ std::string listed(std::size_t number, const std::string& text) {
   return prefix + text;
 }
 
-// The records of a scan, as the library hands them over.
+// The records of a scan in the order given, each symbol's text kept beside it (its record views
+// it only until the next), the end's last.
 struct Records {
-  std::vector<SymbolRecord> symbols;
-  std::vector<MarkRecord> marks;
-  std::vector<bool> order;         // true for a symbol, false for a mark, in the order handed over
-  std::vector<std::string> texts;  // each symbol's, which its record shows only during the call
+  std::vector<Record> records;
+  std::vector<std::string> texts;
+
+  void add(const Record& record) {
+    records.push_back(record);
+    texts.emplace_back();
+    if (auto* symbol = std::get_if<SymbolRecord>(&records.back())) {
+      texts.back() = std::string(symbol->text);
+      symbol->text = {};
+    }
+  }
+  bool operator==(const Records&) const = default;
 };
+
+Records pulled(Scanner& scanner) {
+  Records kept;
+  do kept.add(scanner.next());
+  while (!std::holds_alternative<EndRecord>(kept.records.back()));
+  return kept;
+}
+
+RecordHandlers collecting(Records& records) {
+  return {&records,
+          [](void* context, const SymbolRecord& r) { static_cast<Records*>(context)->add(r); },
+          [](void* context, const MarkRecord& r) { static_cast<Records*>(context)->add(r); }};
+}
 
 // What each listed line shows under it, from the records: names and shown marks, a blank after
 // each.
-std::vector<std::string> found_per_line(const Records& records, std::size_t lines) {
+std::vector<std::string> found_per_line(const Records& kept, std::size_t lines) {
   std::vector<std::string> found(lines);
-  std::size_t symbol = 0;
-  std::size_t mark = 0;
-  for (const bool is_symbol : records.order) {
-    if (is_symbol) {
-      const SymbolRecord& r = records.symbols[symbol++];
-      found.at(static_cast<std::size_t>(r.last.line)).append(symbol_name_text(r.symbol)) += ' ';
-    } else {
-      const MarkRecord& r = records.marks[mark++];
-      if (r.shown)
-        found.at(static_cast<std::size_t>(r.place.line)) += "^" + std::to_string(r.number) + " ";
+  for (const Record& record : kept.records) {
+    if (const auto* r = std::get_if<SymbolRecord>(&record)) {
+      found.at(static_cast<std::size_t>(r->last.line)).append(symbol_name_text(r->symbol)) += ' ';
+    } else if (const auto* m = std::get_if<MarkRecord>(&record); m != nullptr && m->shown) {
+      found.at(static_cast<std::size_t>(m->place.line)) += "^" + std::to_string(m->number) + " ";
     }
   }
   return found;
@@ -171,107 +186,43 @@ void check_place(std::string_view source, const std::vector<std::string>& lines,
   }
 }
 
-void check_records(std::string_view source, const Records& records,
+void check_records(std::string_view source, const Records& kept,
                    const std::vector<std::string>& lines) {
   std::int64_t symbols_end = 0;
   std::int64_t last_offset = 0;
   std::int32_t last_line = 0;
-  std::size_t symbol = 0;
-  std::size_t mark = 0;
-  for (const bool is_symbol : records.order) {
-    if (is_symbol) {
-      const SymbolRecord& r = records.symbols[symbol++];
-      require(r.first.offset >= symbols_end, "symbols come in source order and never overlap");
-      require(r.first.offset <= r.last.offset && r.last.offset < r.end_offset &&
-                  static_cast<std::size_t>(r.end_offset) <= source.size(),
+  for (const Record& record : kept.records) {
+    if (const auto* r = std::get_if<SymbolRecord>(&record)) {
+      require(r->first.offset >= symbols_end, "symbols come in source order and never overlap");
+      require(r->first.offset <= r->last.offset && r->last.offset < r->end_offset &&
+                  static_cast<std::size_t>(r->end_offset) <= source.size(),
               "a symbol's bytes lie inside the source");
-      require(r.first.line < r.last.line ||
-                  (r.first.line == r.last.line && r.first.column <= r.last.column),
+      require(r->first.line < r->last.line ||
+                  (r->first.line == r->last.line && r->first.column <= r->last.column),
               "a symbol's first character comes before its last");
-      require(r.first.line >= last_line, "records come in the order of their lines");
-      check_place(source, lines, r.first);
-      check_place(source, lines, r.last);
-      symbols_end = r.end_offset;
-      last_offset = r.last.offset;
-      last_line = r.last.line;
-    } else {
-      const MarkRecord& r = records.marks[mark++];
-      require(r.place.offset >= last_offset && r.place.line >= last_line,
+      require(r->first.line >= last_line, "records come in the order of their lines");
+      check_place(source, lines, r->first);
+      check_place(source, lines, r->last);
+      symbols_end = r->end_offset;
+      last_offset = r->last.offset;
+      last_line = r->last.line;
+    } else if (const auto* m = std::get_if<MarkRecord>(&record)) {
+      require(m->place.offset >= last_offset && m->place.line >= last_line,
               "a mark comes after the characters before it");
-      check_place(source, lines, r.place);
-      last_offset = r.place.offset;
-      last_line = r.place.line;
+      check_place(source, lines, m->place);
+      last_offset = m->place.offset;
+      last_line = m->place.line;
+    } else {
+      const EndRecord& end = std::get<EndRecord>(record);
+      require(end.status.ok(), "the scan ends normally");
+      require(end.place.offset >= symbols_end && end.place.offset >= last_offset,
+              "the end comes after every record");
+      const auto at = static_cast<std::size_t>(end.place.offset);
+      require(at == source.size() || (source[at] == '\x1a' && (at == 0 || source[at - 1] == '\n' ||
+                                                               source[at - 1] == '\r')),
+              "the source ends at its end or at a Ctrl-Z that starts a line");
     }
   }
-}
-
-bool same_place(const Place& a, const Place& b) {
-  return a.line == b.line && a.column == b.column && a.offset == b.offset;
-}
-
-bool same_symbol(const SymbolRecord& a, const SymbolRecord& b) {
-  return a.symbol == b.symbol && same_place(a.first, b.first) && same_place(a.last, b.last) &&
-         a.end_offset == b.end_offset && a.int_value == b.int_value &&
-         std::memcmp(&a.real_value, &b.real_value, sizeof a.real_value) == 0 &&
-         a.reserved == b.reserved;
-}
-
-bool same_records(const Records& a, const Records& b) {
-  return a.order == b.order && a.texts == b.texts &&
-         std::equal(a.symbols.begin(), a.symbols.end(), b.symbols.begin(), b.symbols.end(),
-                    same_symbol) &&
-         std::equal(a.marks.begin(), a.marks.end(), b.marks.begin(), b.marks.end(),
-                    [](const MarkRecord& m, const MarkRecord& n) {
-                      return m.number == n.number && same_place(m.place, n.place) &&
-                             m.shown == n.shown;
-                    });
-}
-
-RecordHandlers collecting(Records& records) {
-  return {&records,
-          [](void* context, const SymbolRecord& r) {
-            auto& into = *static_cast<Records*>(context);
-            into.symbols.push_back(r);
-            into.order.push_back(true);
-            into.texts.emplace_back(r.text);
-          },
-          [](void* context, const MarkRecord& r) {
-            auto& into = *static_cast<Records*>(context);
-            into.marks.push_back(r);
-            into.order.push_back(false);
-          }};
-}
-
-// The line start after `at` of the bytes, if there is one before their end; otherwise 0.
-std::int64_t line_start_after(std::string_view bytes, std::size_t at) {
-  const std::size_t line_feed = bytes.find('\n', at);
-  return line_feed == std::string_view::npos || line_feed + 1 >= bytes.size()
-             ? 0
-             : static_cast<std::int64_t>(line_feed + 1);
-}
-
-// The bytes scanned in two waves: the first of two parts, cut at the line start after a
-// quarter of them, stops at the line start after half of them; the second, from where the first
-// stopped, of two parts too where the line start after three quarters of them allows.
-Records scanned_in_waves(std::string_view bytes) {
-  Records records;
-  std::int32_t line = 0;
-  std::vector<std::int64_t> starts{0};
-  if (const std::int64_t quarter = line_start_after(bytes, bytes.size() / 4)) {
-    starts.push_back(quarter);
-  }
-  const std::int64_t half = line_start_after(bytes, bytes.size() / 2);
-  const std::int64_t stop = half > starts.back() ? half : INT64_MAX;
-  const PartEnd end = scan_parts(bytes, starts, stop, line, collecting(records));
-  require(end.status == 0, "the scan in parts ends normally");
-  if (end.reached_stop) {
-    starts = {end.end_offset};
-    const std::int64_t three_quarters = line_start_after(bytes, 3 * bytes.size() / 4);
-    if (three_quarters > end.end_offset) starts.push_back(three_quarters);
-    require(scan_parts(bytes, starts, INT64_MAX, line, collecting(records)).status == 0,
-            "the scan in parts ends normally");
-  }
-  return records;
 }
 
 // The console program's run on the bytes: its output, through the run's own streams.
@@ -300,13 +251,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string written = console_listing(bytes);
 
-  Records records;
   std::string listing;
-  const ScanStatus status = scan_text(bytes, collecting(records), &listing);
-  require(status == 0, "the library's scan ends normally");
+  Scanner scanner(bytes, &listing);
+  const Records records = pulled(scanner);
   require(listing == written, "the library lists the bytes as the console program does");
-  require(same_records(scanned_in_waves(bytes), records),
-          "the records of the bytes scanned in parts are those of one scan");
+  Records called;
+  require(scan_text(bytes, collecting(called)).ok(), "the callback form ends normally");
+  called.add(records.records.back());
+  require(called == records, "the callback form gives the pull form's records");
+  const int file = testing::memory_file(bytes);
+  Records from_file;
+  require(scan_descriptor(file, collecting(from_file)).ok(), "a file's scan ends normally");
+  close(file);
+  from_file.add(records.records.back());
+  require(from_file == records, "the bytes read from a file give the records of memory's");
 
   constexpr std::string_view closing = "\r\n Source completed\r\n";
   require(written.size() >= closing.size() &&
