@@ -78,8 +78,8 @@ struct Counting {
 };
 
 // The ways a caller scans the source; each returns the status and fills `counts`.
-using Scan = std::function<pascals::ScanStatus(const char* path, const std::string& source,
-                                               Counts& counts)>;
+using Scan =
+    std::function<pascals::ScanStatus(const char* path, const std::string& source, Counts& counts)>;
 
 pascals::ScanStatus callbacks(const char* /*path*/, const std::string& source, Counts& counts) {
   Counting on_symbol{counts};

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/run_end.h"
 #include "console/console_input.h"
-#include "streams/console_output.h"
 #include "console/open_source.h"
+#include "console/run_end.h"
 #include "scanner/scanner.h"
+#include "streams/console_output.h"
 
 namespace pascals {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "streams/text_streams.h"
 #include "state/scan_state.h"
+#include "streams/text_streams.h"
 
 namespace pascals {
 

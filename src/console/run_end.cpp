@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/console_input.h"
-#include "streams/console_output.h"
 #include "platform/platform.h"
+#include "streams/console_output.h"
 
 namespace pascals {
 

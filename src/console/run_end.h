@@ -28,7 +28,7 @@ void fail_run(TextStreams& io, std::uint16_t number, std::uint32_t place);
 // Follows every statement that reads, writes or opens: a failed one ends the run. The place
 // reported is the caller's.
 inline void check_io(TextStreams& io, const char* file = __builtin_FILE(),
-                               std::uint32_t line = __builtin_LINE()) {
+                     std::uint32_t line = __builtin_LINE()) {
   if (io.io_error != 0) [[unlikely]] {
     fail_run(io, io.io_error, statement_place(file, line));
   }
@@ -36,14 +36,14 @@ inline void check_io(TextStreams& io, const char* file = __builtin_FILE(),
 
 // check_io, then whether the run goes on.
 inline bool checked(TextStreams& io, const char* file = __builtin_FILE(),
-                              std::uint32_t line = __builtin_LINE()) {
+                    std::uint32_t line = __builtin_LINE()) {
   check_io(io, file, line);
   return !io.run_ended;
 }
 
 // Ends an output statement: hands it to the system and checks it.
 inline void end_checked_statement(TextStreams& io, const char* file = __builtin_FILE(),
-                                            std::uint32_t line = __builtin_LINE()) {
+                                  std::uint32_t line = __builtin_LINE()) {
   end_statement(io);
   check_io(io, file, line);
 }

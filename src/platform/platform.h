@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <span>
 
-
 // The thin layer over the host's system calls: platform_posix.cpp or platform_windows.cpp, the
-// one the build picks for its host; the handle's type below is the only other choice of host. Every result is plain: a count, a handle, or the system's
-// error code. A request on a non-blocking stream that is not ready waits until it is, so callers
-// never see EAGAIN; interrupted calls are retried, so they never see EINTR either.
+// one the build picks for its host; the handle's type below is the only other choice of host. Every
+// result is plain: a count, a handle, or the system's error code. A request on a non-blocking
+// stream that is not ready waits until it is, so callers never see EAGAIN; interrupted calls are
+// retried, so they never see EINTR either.
 #if defined(_WIN32)
 namespace pascals::platform {
 

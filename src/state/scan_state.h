@@ -3,8 +3,8 @@
 #include <array>
 #include <bitset>
 #include <cassert>
-#include <variant>
 #include <cstdint>
+#include <variant>
 
 #include "pascals/records.h"
 #include "state/line_buffer.h"
@@ -23,7 +23,7 @@ using Word10 = std::array<char, word_length>;
 // at most (those of a number) and one symbol.
 struct FoundRecords {
   static constexpr int most_marks = 2;
-  bool wanted = false;  // the console program has no use for them
+  bool wanted = false;                         // the console program has no use for them
   std::array<Record, most_marks + 1> slots{};  // the marks', then the symbol's
   int marks = 0;
   bool symbol = false;

@@ -166,6 +166,61 @@ TEST(Symbols, OutputThatCannotBeWrittenIsStatusOneWithItsCause) {
   EXPECT_EQ(read_file(dir.file("stderr")), "");
 }
 
+// A source that is the file standard output appends to would be read back without end: it is
+// refused, as for any source, and the other sources are still scanned.
+TEST(Symbols, RefusesToReadTheFileItWritesTo) {
+  TempDir dir;
+  dir.write("a.pas", "x");
+  dir.write("f.pas", "y");
+  for (const bool from_standard_input : {false, true}) {
+    ChildSetup setup;
+    setup.program = symbols_program_path();
+    setup.arguments = from_standard_input ? std::vector<std::string>{"a.pas", "-"}
+                                          : std::vector<std::string>{"a.pas", "f.pas"};
+    setup.input = open(dir.file("f.pas").c_str(), O_RDONLY | O_CLOEXEC);
+    setup.output = open(dir.file("f.pas").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    setup.error = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int pid = start_program(dir.path, setup);
+    close(setup.input);
+    close(setup.output);
+    close(setup.error);
+    RunResult result;
+    const bool ended = ends_within(pid, std::chrono::seconds(10), result);
+    if (!ended) result = wait_program(pid);
+    ASSERT_TRUE(ended) << "it read its own output back";
+    EXPECT_EQ(result.status, 1);
+    const std::string shown = from_standard_input ? "standard input" : "f.pas";
+    EXPECT_EQ(read_file(dir.file("stderr")),
+              "pascals-symbols: " + shown + ": input file is output file\n");
+    const std::string written = read_file(dir.file("f.pas"));
+    EXPECT_EQ(written.substr(0, 1), "y");
+    EXPECT_NE(written.find(R"("file":"a.pas")"), std::string::npos) << written;
+    dir.write("f.pas", "y");
+  }
+}
+
+// A file is read in blocks of 64 KiB, not 256 bytes: as few requests as reading it whole takes.
+TEST(Symbols, ReadsAFileInLargeBlocks) {
+  if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  TempDir dir;
+  std::string source;
+  while (source.size() < (1 << 20)) source += "x := 1;\r\n";
+  dir.write("big.pas", source);
+  const std::string command = "cd " + dir.path + " && strace -qq -e trace=read -o trace " +
+                              symbols_program_path() + " big.pas >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  int requests = 0;
+  std::size_t at = 0;
+  const std::string trace = read_file(dir.file("trace"));
+  while ((at = trace.find(", 65536)", at)) != std::string::npos) {
+    ++requests;
+    ++at;
+  }
+  EXPECT_EQ(requests, static_cast<int>(source.size() / 65536 + 2)) << trace.substr(0, 2000);
+}
+
 // With memory short from the start, a run that writes nothing needs none, and a file that is
 // missing is still said to be; standard input is scanned as it comes in, not held whole.
 TEST(Symbols, MemoryShortEndsCleanlyAndStandardInputIsNotHeldWhole) {

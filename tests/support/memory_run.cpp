@@ -1,16 +1,15 @@
 #include "support/memory_run.h"
 
-#include "support/record_text.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "console/run_end.h"
-#include "streams/source_text.h"
 #include "listing/listing.h"
 #include "pascals/scan.h"
 #include "scanner/scanner.h"
 #include "scanner/vocabulary.h"
+#include "streams/source_text.h"
+#include "support/record_text.h"
 
 namespace pascals::testing {
 
@@ -45,7 +44,8 @@ bool MemoryRun::scan() {
     Step step = Step::passed_over;
     while (step == Step::passed_over) {
       step = scan_step(state, io);
-      while (const Record* record = take_found(state.found)) records.push_back(record_text(*record));
+      while (const Record* record = take_found(state.found))
+        records.push_back(record_text(*record));
     }
   });
 }

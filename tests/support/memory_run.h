@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "streams/text_streams.h"
 #include "state/scan_state.h"
+#include "streams/text_streams.h"
 #include "support/memory_file.h"
 
 namespace pascals::testing {

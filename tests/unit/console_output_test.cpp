@@ -32,8 +32,7 @@ TEST_F(ConsoleOutputTest, HelpersFormatTheirFields) {
   write_line_end(io);
   EXPECT_EQ(written(), "");  // nothing goes out before the statement ends
   end_statement(io);
-  EXPECT_EQ(written(),
-            "    0123456  -42-2147483648" + std::string(19, ' ') + "7  xyz\r\n");
+  EXPECT_EQ(written(), "    0123456  -42-2147483648" + std::string(19, ' ') + "7  xyz\r\n");
 }
 
 TEST_F(ConsoleOutputTest, StatementLongerThanTheBufferGoesOutWhole) {

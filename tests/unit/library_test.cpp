@@ -110,7 +110,8 @@ TEST(Library, ValuesAreTheLiteralsOwn) {
 
 TEST(Library, ScansAtOnceInThreadsAsAlone) {
   std::vector<std::string> sources;
-  for (const char* name : example_names) sources.push_back(file_text(examples + "/" + name + ".pas"));
+  for (const char* name : example_names)
+    sources.push_back(file_text(examples + "/" + name + ".pas"));
   std::vector<std::string> alone;
   for (const std::string& source : sources) alone.push_back(records_text(source));
 
@@ -147,7 +148,9 @@ TEST(Library, PullFormGivesEveryRecordInOrderThenTheEnd) {
           textless.text = {};
           called.push_back({textless, std::string(r.text)});
         },
-        [&called](const MarkRecord& r) { called.push_back({r, {}}); });
+        [&called](const MarkRecord& r) {
+          called.push_back({r, {}});
+        });
 
     Scanner from_memory(source);
     Scanner from_path = Scanner::open(path.c_str());
@@ -194,15 +197,19 @@ TEST_P(End, SaysWhereTheSourceEndedAndWhatWasLeftOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Library, End,
-    ::testing::Values(EndCase{"Empty", "", {{0, 0, 0}, LeftOpen::nothing, {}}, ""},
-                      EndCase{"AfterALineEnd", "x\r\n", {{0, 2, 3}, LeftOpen::nothing, {}}, "ident "},
-                      EndCase{"WithoutALineEnd", "x\r\ny z", {{1, 4, 6}, LeftOpen::nothing, {}},
-                              "ident ident ident "},
-                      EndCase{"InAComment", "x (* y\r\nz", {{1, 2, 9}, LeftOpen::comment, {}},
-                              "ident "},
-                      EndCase{"InAString", "x 'y\r\n", {{0, 5, 6}, LeftOpen::string, {}}, "ident "},
-                      EndCase{"AtACtrlZStartingALine", "x\r\n\x1Ay\r\n",
-                              {{0, 2, 3}, LeftOpen::nothing, {}}, "ident "}),
+    ::testing::Values(
+        EndCase{"Empty", "", {{0, 0, 0}, LeftOpen::nothing, {}}, ""},
+        EndCase{"AfterALineEnd", "x\r\n", {{0, 2, 3}, LeftOpen::nothing, {}}, "ident "},
+        EndCase{"WithoutALineEnd",
+                "x\r\ny z",
+                {{1, 4, 6}, LeftOpen::nothing, {}},
+                "ident ident ident "},
+        EndCase{"InAComment", "x (* y\r\nz", {{1, 2, 9}, LeftOpen::comment, {}}, "ident "},
+        EndCase{"InAString", "x 'y\r\n", {{0, 5, 6}, LeftOpen::string, {}}, "ident "},
+        EndCase{"AtACtrlZStartingALine",
+                "x\r\n\x1Ay\r\n",
+                {{0, 2, 3}, LeftOpen::nothing, {}},
+                "ident "}),
     testing::NameFrom<&EndCase::name>());
 
 struct PathCase {
