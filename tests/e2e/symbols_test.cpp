@@ -208,7 +208,9 @@ TEST(Symbols, ReadsAFileInLargeBlocks) {
   std::string source;
   while (source.size() < (1 << 20)) source += "x := 1;\r\n";
   dir.write("big.pas", source);
-  const std::string command = "cd " + dir.path + " && strace -qq -e trace=read -o trace " +
+  // LeakSanitizer cannot run under a tracer.
+  const std::string command = "cd " + dir.path +
+                              " && ASAN_OPTIONS=detect_leaks=0 strace -qq -e trace=read -o trace " +
                               symbols_program_path() + " big.pas >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   int requests = 0;

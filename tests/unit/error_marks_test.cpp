@@ -10,8 +10,10 @@ namespace {
 
 using testing::MemoryRun;
 
-// Marks errors at the given columns under the first line and returns what they wrote.
+// Marks errors at the given columns under the first line and returns what they wrote. Marks made
+// outside a scan step, more than one step holds, are not taken as records.
 std::string marks(const std::vector<std::pair<int, int>>& column_and_number, MemoryRun& run) {
+  run.state.found.wanted = false;
   EXPECT_TRUE(run.next());
   const std::size_t before = run.output().size();
   for (const auto& [column, number] : column_and_number) {
