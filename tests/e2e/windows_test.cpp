@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/program_runner.h"
@@ -194,6 +196,171 @@ TEST(Windows, PipeClosedByItsWriterIsTheEndOfTheData) {
   EXPECT_EQ(source.output,
             std::string(greeting) + "\r\n    0  begin end.\r\nbeginsy endsy period " + closing);
 }
+
+// A run with a console of Wine's own: standard input is a terminal whose other end the test
+// types into, standard output the file "listing" of `dir`. The terminal passes every key on as
+// it is (raw), so that Ctrl-Z reaches the console as a key instead of stopping the run, and
+// Enter as CR even before the console has taken the terminal over. `arguments` are wine's.
+class ConsoleRun {
+ public:
+  ConsoleRun(const TempDir& dir, std::vector<std::string> arguments)
+      : listing_(dir.file("listing")) {
+    terminal_end_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal_end_ < 0 || grantpt(terminal_end_) != 0 || unlockpt(terminal_end_) != 0)
+      std::abort();
+    ChildSetup setup;
+    setup.program = std::getenv("PASCALS_WINE");
+    setup.arguments = std::move(arguments);
+    setup.input = open(ptsname(terminal_end_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    setup.output = open(listing_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (setup.input < 0 || setup.output < 0) std::abort();
+    termios modes{};
+    tcgetattr(setup.input, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(setup.input, TCSANOW, &modes);
+    pid = start_program(dir.path, setup);
+    close(setup.input);
+    close(setup.output);
+  }
+  ~ConsoleRun() {
+    RunResult ignored;
+    if (!ended_ && !pascals::e2e::ends_within(pid, 1ms, ignored)) {
+      kill(pid, SIGKILL);
+      wait_program(pid);
+    }
+    close(terminal_end_);
+  }
+  ConsoleRun(const ConsoleRun&) = delete;
+  ConsoleRun& operator=(const ConsoleRun&) = delete;
+
+  // Types `keys` once the listing holds `shown`: the console is set up and the program waits.
+  void type_after(const std::string& shown, const std::string& keys) const {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (listing().find(shown) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(write(terminal_end_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  std::string listing() const { return read_file(listing_); }
+  bool ends_within(std::chrono::milliseconds limit) {
+    ended_ = pascals::e2e::ends_within(pid, limit, result);
+    return ended_;
+  }
+
+  int pid = -1;
+  RunResult result;
+
+ private:
+  std::string listing_;
+  int terminal_end_ = -1;
+  bool ended_ = false;
+};
+
+// Wine's arguments that start the .exe in cmd after `chcp page`: the console's code page.
+std::vector<std::string> in_code_page(int page) {
+  return {"cmd",
+          "/c",
+          "chcp",
+          std::to_string(page),
+          ">nul",
+          "&",
+          windows_path(std::getenv("PASCALS_SCAN_EXE"))};
+}
+
+struct ConsoleNameCase {
+  const char* label;
+  int code_page;
+  const char* file;   // as Linux names it: UTF-8, as Wine maps names
+  const char* typed;  // the keys, as the terminal sends them: UTF-8
+  int status;
+};
+
+class ConsoleNames : public ::testing::TestWithParam<ConsoleNameCase> {};
+
+// A name typed at a console opens the file it names whatever the console's code page, also where
+// the ANSI code page lacks its characters; a character the console's code page lacks reaches
+// the program as '?', which no name may hold (123).
+TEST_P(ConsoleNames, TypedNameOpensTheFileItNames) {
+  const ConsoleNameCase& name = GetParam();
+  TempDir dir;
+  dir.write(name.file, "begin end.\r\n");
+  ConsoleRun run(dir, in_code_page(name.code_page));
+  run.type_after("compiled: ", std::string(name.typed) + "\r");
+  if (name.status == 0) run.type_after(closing, "\r");
+  ASSERT_TRUE(run.ends_within(60s)) << run.listing();
+  EXPECT_EQ(run.result.status, name.status) << run.listing();
+  const std::string listing = run.listing();
+  const std::string after_prompt = listing.substr(std::min(greeting.size(), listing.size()));
+  if (name.status == 0) {
+    EXPECT_EQ(after_prompt, "\r\n    0  begin end.\r\nbeginsy endsy period " + closing);
+  } else {
+    EXPECT_TRUE(is_report_of(after_prompt, name.status)) << after_prompt;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ConsoleNames,
+    ::testing::Values(ConsoleNameCase{"latin_437", 437, "café.pas", "café.pas", 0},
+                      ConsoleNameCase{"latin_850", 850, "café.pas", "café.pas", 0},
+                      ConsoleNameCase{"latin_1252", 1252, "café.pas", "café.pas", 0},
+                      ConsoleNameCase{"cyrillic_866", 866, "жук.pas", "жук.pas", 0},
+                      ConsoleNameCase{"cyrillic_65001", 65001, "жук.pas", "жук.pas", 0},
+                      ConsoleNameCase{"cyrillic_1252", 1252, "жук.pas", "жук.pas", 123}),
+    [](const auto& test) { return std::string(test.param.label); });
+
+struct PipedNameCase {
+  const char* label;
+  const char* piped;  // bytes
+  int status;
+};
+
+class PipedNames : public ::testing::TestWithParam<PipedNameCase> {};
+
+// A name that comes through a pipe is bytes in the ANSI code page (1252 in Wine's English
+// setting), whatever a console would make of them: 0xE9 is é there, 0x82 a low quotation mark.
+TEST_P(PipedNames, PipedNameIsReadInTheAnsiCodePage) {
+  const PipedNameCase& name = GetParam();
+  TempDir dir;
+  dir.write("café.pas", "begin end.\r\n");
+  const RunResult result = run_with_input(dir.path, std::string(name.piped) + "\r\n\r\n");
+  EXPECT_EQ(result.status, name.status) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PipedNames,
+                         ::testing::Values(PipedNameCase{"ansi_e_acute", "caf\xE9.pas", 0},
+                                           PipedNameCase{"oem_e_acute", "caf\x82.pas", 2}),
+                         [](const auto& test) { return std::string(test.param.label); });
+
+struct CtrlZCase {
+  const char* label;
+  std::vector<std::pair<std::string, std::string>> keys;  // typed once the listing shows `first`
+  std::string after_prompt;
+};
+
+class CtrlZ : public ::testing::TestWithParam<CtrlZCase> {};
+
+// Ctrl-Z Enter at a console ends what is typed, as Windows' own console read does (it hands over
+// no bytes): at the prompt the name is empty and the source at its end; after a typed source's
+// lines it ends the source. Either way the run ends at once with status 0, waiting for no Enter.
+TEST_P(CtrlZ, CtrlZEnterEndsWhatIsTyped) {
+  const CtrlZCase& typed = GetParam();
+  TempDir dir;
+  ConsoleRun run(dir, {windows_path(std::getenv("PASCALS_SCAN_EXE"))});
+  for (const auto& [shown, keys] : typed.keys) run.type_after(shown, keys);
+  ASSERT_TRUE(run.ends_within(60s)) << run.listing();
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(run.listing(), greeting + typed.after_prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CtrlZ,
+    ::testing::Values(CtrlZCase{"at_the_prompt", {{"compiled: ", "\x1a\r"}}, closing},
+                      CtrlZCase{
+                          "after_a_typed_source",
+                          {{"compiled: ", "\r"}, {"compiled: ", "begin\r"}, {"0  begin", "\x1a\r"}},
+                          "\r\n    0  begin\r\nbeginsy " + closing}),
+    [](const auto& test) { return std::string(test.param.label); });
 
 // The lines of what `command` writes.
 std::vector<std::string> output_lines(const std::string& command) {
