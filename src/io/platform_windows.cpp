@@ -51,10 +51,10 @@ namespace {
 using WideName = std::array<wchar_t, 256>;
 
 // A name typed at a console holds the bytes of the console's input code page, which CreateFileA
-// would read in the ANSI code page (é typed in code page 437 is 0x82, which 1252 reads as a low
-// quotation mark): as UTF-16 it names the characters typed, also those the ANSI code page lacks.
-// False when standard input is no console (a name from a file or pipe stays bytes in the ANSI
-// code page) or the bytes do not convert.
+// would read in the ANSI code page (an e acute typed in code page 437 is 0x82, which 1252 reads as
+// a low quotation mark): as UTF-16 it names the characters typed, also those the ANSI code page
+// lacks. False when standard input is no console (a name from a file or pipe stays bytes in the
+// ANSI code page) or the bytes do not convert.
 bool typed_at_console(const char* name, WideName& wide) {
   if (!is_console(GetStdHandle(STD_INPUT_HANDLE))) return false;
   const UINT typed_page = GetConsoleCP();

@@ -275,8 +275,9 @@ std::vector<std::string> in_code_page(int page) {
 struct ConsoleNameCase {
   const char* label;
   int code_page;
-  const char* file;   // as Linux names it: UTF-8, as Wine maps names
-  const char* typed;  // the keys, as the terminal sends them: UTF-8
+  // In UTF-8: the keys as the terminal sends them, and the file's name as Linux holds it (Wine
+  // maps Linux names as UTF-8).
+  const char* name;
   int status;
 };
 
@@ -288,9 +289,9 @@ class ConsoleNames : public ::testing::TestWithParam<ConsoleNameCase> {};
 TEST_P(ConsoleNames, TypedNameOpensTheFileItNames) {
   const ConsoleNameCase& name = GetParam();
   TempDir dir;
-  dir.write(name.file, "begin end.\r\n");
+  dir.write(name.name, "begin end.\r\n");
   ConsoleRun run(dir, in_code_page(name.code_page));
-  run.type_after("compiled: ", std::string(name.typed) + "\r");
+  run.type_after("compiled: ", std::string(name.name) + "\r");
   if (name.status == 0) run.type_after(closing, "\r");
   ASSERT_TRUE(run.ends_within(60s)) << run.listing();
   EXPECT_EQ(run.result.status, name.status) << run.listing();
@@ -303,15 +304,14 @@ TEST_P(ConsoleNames, TypedNameOpensTheFileItNames) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, ConsoleNames,
-    ::testing::Values(ConsoleNameCase{"latin_437", 437, "café.pas", "café.pas", 0},
-                      ConsoleNameCase{"latin_850", 850, "café.pas", "café.pas", 0},
-                      ConsoleNameCase{"latin_1252", 1252, "café.pas", "café.pas", 0},
-                      ConsoleNameCase{"cyrillic_866", 866, "жук.pas", "жук.pas", 0},
-                      ConsoleNameCase{"cyrillic_65001", 65001, "жук.pas", "жук.pas", 0},
-                      ConsoleNameCase{"cyrillic_1252", 1252, "жук.pas", "жук.pas", 123}),
-    [](const auto& test) { return std::string(test.param.label); });
+INSTANTIATE_TEST_SUITE_P(Windows, ConsoleNames,
+                         ::testing::Values(ConsoleNameCase{"latin_437", 437, "café.pas", 0},
+                                           ConsoleNameCase{"latin_850", 850, "café.pas", 0},
+                                           ConsoleNameCase{"latin_1252", 1252, "café.pas", 0},
+                                           ConsoleNameCase{"cyrillic_866", 866, "жук.pas", 0},
+                                           ConsoleNameCase{"cyrillic_65001", 65001, "жук.pas", 0},
+                                           ConsoleNameCase{"cyrillic_1252", 1252, "жук.pas", 123}),
+                         [](const auto& test) { return std::string(test.param.label); });
 
 struct PipedNameCase {
   const char* label;
