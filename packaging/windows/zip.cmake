@@ -1,5 +1,7 @@
-# cmake -P: packs PROGRAM and DOCUMENTS (paths under SOURCE_DIR, separated by commas) into
-# OUTPUT, all in one folder NAME. The same bytes from any tree: members in a fixed order, fixed
+# cmake -P: packs PROGRAM, TEXTS and DOCUMENTS into OUTPUT, all in one folder NAME. TEXTS are
+# SOURCE=MEMBER pairs (SOURCE under SOURCE_DIR), stored with CR LF line ends; the files of
+# NOTICES (absolute paths) follow the text of NOTICES.txt, each once. DOCUMENTS are paths under
+# SOURCE_DIR, stored as they are. Lists are separated by commas. The same bytes from any tree: members in a fixed order, fixed
 # modes, every time SOURCE_DATE_EPOCH (else the last commit's), no owners or extra times (zip -X),
 # the times in UTC.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -19,6 +21,31 @@ file(COPY ${PROGRAM} DESTINATION ${folder}
      FILE_PERMISSIONS ${text_mode} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
 get_filename_component(program_name ${PROGRAM} NAME)
 set(members ${NAME}/${program_name})
+string(REPLACE "," ";" texts "${TEXTS}")
+string(REPLACE "," ";" notices "${NOTICES}")
+foreach(text IN LISTS texts)
+  string(REGEX REPLACE "=.*" "" source "${text}")
+  string(REGEX REPLACE ".*=" "" member "${text}")
+  file(READ ${SOURCE_DIR}/${source} content)
+  if(member STREQUAL "NOTICES.txt")
+    set(seen "")
+    foreach(notice IN LISTS notices)
+      file(SHA256 ${notice} hash)
+      list(FIND seen ${hash} found)
+      if(found GREATER -1)
+        continue()
+      endif()
+      list(APPEND seen ${hash})
+      file(READ ${notice} notice_text)
+      string(APPEND content "\n\n======== ${notice}\n\n${notice_text}")
+    endforeach()
+  endif()
+  string(REPLACE "\r\n" "\n" content "${content}")
+  string(REPLACE "\n" "\r\n" content "${content}")
+  file(WRITE ${folder}/${member} "${content}")
+  file(CHMOD ${folder}/${member} PERMISSIONS ${text_mode})
+  list(APPEND members ${NAME}/${member})
+endforeach()
 string(REPLACE "," ";" documents "${DOCUMENTS}")
 foreach(document IN LISTS documents)
   get_filename_component(directory ${document} DIRECTORY)
