@@ -267,41 +267,5 @@ TEST(Terminal, NameTypedWithoutEnterTakesTwoCtrlD) {
   EXPECT_NE(run.shown_once("completed").find("endsy period"), std::string::npos) << run.shown;
 }
 
-// The functions that the chain of the report ending `output` names, innermost first, as the
-// symbolizer reads them.
-std::vector<std::string> chain_functions(const std::string& output) {
-  const auto report = testing::parse_error_report(output.substr(output.rfind("Runtime error ")));
-  std::vector<std::string> functions;
-  if (!report) return functions;
-  std::string command = std::string("addr2line -f -C -e ") + program_path();
-  for (const std::string& call : report->calls) command += " 0x" + call;
-  FILE* symbolizer = popen(command.c_str(), "r");
-  if (symbolizer == nullptr) return functions;
-  char line[4096];
-  for (bool is_function = true; std::fgets(line, sizeof line, symbolizer) != nullptr;
-       is_function = !is_function) {
-    if (is_function) functions.emplace_back(line, std::strcspn(line, "\n"));
-  }
-  pclose(symbolizer);
-  return functions;
-}
-
-TEST(Report, ChainNamesTheEnclosingCallsEndingWithTheMainRoutine) {
-  if (std::system("addr2line --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no addr2line";
-  TempDir dir;
-  const RunResult missing = run_with_input(dir.path, "nothere.pas\r\n");
-  const RunResult unreadable = run_with_input(dir.path, "/proc/self/mem\r\n");
-  ASSERT_EQ(missing.status, 2);
-  ASSERT_EQ(unreadable.status, 162);
-  const std::vector<std::string> open_chain = chain_functions(missing.output);
-  const std::vector<std::string> read_chain = chain_functions(unreadable.output);
-  ASSERT_FALSE(open_chain.empty()) << missing.output;
-  EXPECT_EQ(open_chain.back(), "main") << missing.output;
-  ASSERT_FALSE(read_chain.empty()) << unreadable.output;
-  EXPECT_EQ(read_chain.back(), "main") << unreadable.output;
-  // The read fails within the listing, which the main routine calls.
-  EXPECT_GT(read_chain.size(), open_chain.size());
-}
-
 }  // namespace
 }  // namespace pascals::e2e

@@ -8,9 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -234,6 +239,62 @@ RunResult TypedRun::end_input() {
   result = wait_program(pid);
   ended_ = true;
   return result;
+}
+
+std::vector<std::string> command_lines(const std::string& command) {
+  std::vector<std::string> lines;
+  FILE* output = popen(command.c_str(), "r");
+  if (output == nullptr) return lines;
+  char line[4096];
+  while (std::fgets(line, sizeof line, output) != nullptr) {
+    lines.emplace_back(line, std::strcspn(line, "\n"));
+  }
+  pclose(output);
+  return lines;
+}
+
+const char* windows_exe() {
+  const char* exe = std::getenv("PASCALS_SCAN_EXE");
+  return exe != nullptr && *exe != '\0' ? exe : nullptr;
+}
+
+namespace {
+// The .exe's function symbols by address, and the address it asks to be loaded at.
+std::map<unsigned long long, std::string> exe_functions(const std::string& exe,
+                                                        unsigned long long& image_base) {
+  static const std::regex base_line("ImageBase\\s+([0-9a-f]+)");
+  for (const std::string& line : command_lines("x86_64-w64-mingw32-objdump -p " + exe)) {
+    std::smatch match;
+    if (std::regex_match(line, match, base_line)) image_base = std::stoull(match[1], nullptr, 16);
+  }
+  static const std::regex symbol_line("([0-9a-f]{16}) [tT] ([^.].*)");
+  std::map<unsigned long long, std::string> functions;
+  for (const std::string& line : command_lines("x86_64-w64-mingw32-nm -C " + exe)) {
+    std::smatch match;
+    if (std::regex_match(line, match, symbol_line)) {
+      functions.emplace(std::stoull(match[1], nullptr, 16), match[2]);
+    }
+  }
+  return functions;
+}
+}  // namespace
+
+std::vector<std::string> functions_holding(const std::vector<std::string>& calls) {
+  std::vector<std::string> names;
+  if (const char* exe = windows_exe()) {
+    unsigned long long image_base = 0;
+    const auto functions = exe_functions(exe, image_base);
+    for (const std::string& call : calls) {
+      const auto holder = functions.upper_bound(image_base + std::stoull(call, nullptr, 16));
+      names.push_back(holder == functions.begin() ? "?" : std::prev(holder)->second);
+    }
+    return names;
+  }
+  std::string command = std::string("addr2line -f -C -e ") + program_path();
+  for (const std::string& call : calls) command += " 0x" + call;
+  const std::vector<std::string> lines = command_lines(command);
+  for (std::size_t i = 0; i < lines.size(); i += 2) names.push_back(lines[i]);  // then file:line
+  return names;
 }
 
 }  // namespace pascals::e2e

@@ -85,6 +85,18 @@ struct TempDir {
 
 std::string read_file(const std::string& path);
 
+// The lines `command` writes to its standard output.
+std::vector<std::string> command_lines(const std::string& command);
+
+// The Windows program's .exe when it is the one under test (PASCALS_SCAN_EXE, as the checks set
+// it for a run under Wine), or null.
+const char* windows_exe();
+
+// The functions of the program under test that hold `calls` (addresses relative to where the
+// program is loaded, as the report writes them), innermost first: named by addr2line for the ELF
+// program, by the .exe's own symbol table and image base for the Windows one; "?" where none is.
+std::vector<std::string> functions_holding(const std::vector<std::string>& calls);
+
 // A source of about `lines` lines of several symbols each, with CR LF line ends.
 std::string program_of(int lines);
 

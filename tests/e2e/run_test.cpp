@@ -101,13 +101,17 @@ std::optional<testing::ErrorReport> report_of(const RunResult& result) {
   return testing::parse_error_report(std::string_view(result.output).substr(start));
 }
 
-TEST(Run, ErrorReportIsStableAndTellsFailurePlacesApart) {
+// The report is the same from run to run, tells the failed places apart, and its call lines name
+// the enclosing calls, ending with the main routine's, on every platform. The Linux file
+// /proc/self/mem opens but cannot be read (error 162; Wine reports a device that is not ready,
+// 152): that read fails within the listing, deeper than the open.
+TEST(Run, ErrorReportIsStableTellsPlacesApartAndNamesItsCallers) {
   TempDir dir;
   const RunResult missing = run_with_input(dir.path, "missing.pas\n");
   const RunResult again = run_with_input(dir.path, "missing.pas\n");
   const RunResult unreadable = run_with_input(dir.path, "/proc/self/mem\n");
   ASSERT_EQ(missing.status, 2);
-  ASSERT_EQ(unreadable.status, 162);
+  ASSERT_EQ(unreadable.status, windows_exe() != nullptr ? 152 : 162);
   EXPECT_EQ(missing.output, again.output);
   const auto open_report = report_of(missing);
   const auto read_report = report_of(unreadable);
@@ -115,8 +119,19 @@ TEST(Run, ErrorReportIsStableAndTellsFailurePlacesApart) {
   ASSERT_TRUE(read_report) << unreadable.output;
   EXPECT_TRUE(missing.output.starts_with(greeting + "Runtime error "));  // nothing listed
   EXPECT_EQ(open_report->number, 2);
-  EXPECT_EQ(read_report->number, 162);
   EXPECT_NE(open_report->place, read_report->place);
+
+  if (windows_exe() == nullptr && std::system("addr2line --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no addr2line to name the calls";
+  }
+  const std::vector<std::string> open_chain = functions_holding(open_report->calls);
+  const std::vector<std::string> read_chain = functions_holding(read_report->calls);
+  ASSERT_FALSE(open_chain.empty()) << missing.output;
+  EXPECT_EQ(open_chain.back(), "main") << missing.output;
+  ASSERT_FALSE(read_chain.empty()) << unreadable.output;
+  EXPECT_EQ(read_chain.back(), "main") << unreadable.output;
+  EXPECT_GT(read_chain.size(), open_chain.size());
+  for (const std::string& name : read_chain) EXPECT_NE(name, "?") << unreadable.output;
 }
 
 TEST(Run, ListsLineNumbersOfFiveAndSixDigits) {

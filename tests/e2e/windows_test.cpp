@@ -366,80 +366,6 @@ INSTANTIATE_TEST_SUITE_P(
                           "\r\n    0  begin\r\nbeginsy " + closing}),
     [](const auto& test) { return std::string(test.param.label); });
 
-// The lines of what `command` writes.
-std::vector<std::string> output_lines(const std::string& command) {
-  std::vector<std::string> lines;
-  FILE* output = popen(command.c_str(), "r");
-  if (output == nullptr) return lines;
-  char line[4096];
-  while (std::fgets(line, sizeof line, output) != nullptr) {
-    lines.emplace_back(line, std::strcspn(line, "\n"));
-  }
-  pclose(output);
-  return lines;
-}
-
-// The program's function symbols by address, from the .exe's own symbol table, and the address
-// it asks to be loaded at.
-std::map<unsigned long long, std::string> function_symbols(unsigned long long& image_base) {
-  const std::string exe = std::getenv("PASCALS_SCAN_EXE");
-  static const std::regex base_line("ImageBase\\s+([0-9a-f]+)");
-  for (const std::string& line : output_lines("x86_64-w64-mingw32-objdump -p " + exe)) {
-    std::smatch match;
-    if (std::regex_match(line, match, base_line)) image_base = std::stoull(match[1], nullptr, 16);
-  }
-  static const std::regex symbol_line("([0-9a-f]{16}) [tT] ([^.].*)");
-  std::map<unsigned long long, std::string> functions;
-  for (const std::string& line : output_lines("x86_64-w64-mingw32-nm -C " + exe)) {
-    std::smatch match;
-    if (std::regex_match(line, match, symbol_line)) {
-      functions.emplace(std::stoull(match[1], nullptr, 16), match[2]);
-    }
-  }
-  return functions;
-}
-
-// The functions that hold the report's call lines (after the failed place's own), innermost first.
-std::vector<std::string> chain_functions(const std::string& report) {
-  unsigned long long image_base = 0;
-  const auto functions = function_symbols(image_base);
-  std::vector<std::string> names;
-  const std::regex call_line("\r\n  0x([0-9A-F]{8})");
-  std::sregex_iterator it(report.begin(), report.end(), call_line);
-  if (it == std::sregex_iterator() || functions.empty() || image_base == 0) return names;
-  for (++it; it != std::sregex_iterator(); ++it) {
-    auto holder = functions.upper_bound(image_base + std::stoull((*it)[1], nullptr, 16));
-    names.push_back(holder == functions.begin() ? "?" : std::prev(holder)->second);
-  }
-  return names;
-}
-
-std::string report_of(const RunResult& result) {
-  return result.output.substr(result.output.find("Runtime error"));
-}
-
-// The chain comes from the system's stack capture, relative to the image base: the same digits
-// in every run, real callers, and it ends with the call of the main routine, not in the C
-// runtime's startup code. A read that fails (Wine reports the Linux file /proc/self/mem as a
-// device that is not ready: 21, error 152) fails deeper, within the listing.
-TEST(Windows, ReportChainIsStableAndEndsWithTheMainRoutine) {
-  TempDir dir;
-  const RunResult missing = run_with_input(dir.path, "nothere.pas\r\n");
-  const RunResult again = run_with_input(dir.path, "nothere.pas\r\n");
-  const RunResult unreadable = run_with_input(dir.path, "/proc/self/mem\r\n");
-  ASSERT_EQ(missing.status, 2);
-  ASSERT_EQ(unreadable.status, 152);
-  EXPECT_EQ(missing.output, again.output);
-  const std::vector<std::string> open_chain = chain_functions(report_of(missing));
-  const std::vector<std::string> read_chain = chain_functions(report_of(unreadable));
-  ASSERT_FALSE(open_chain.empty()) << missing.output;
-  EXPECT_EQ(open_chain.back(), "main") << missing.output;
-  ASSERT_FALSE(read_chain.empty()) << unreadable.output;
-  EXPECT_EQ(read_chain.back(), "main") << unreadable.output;
-  EXPECT_GT(read_chain.size(), open_chain.size());
-  for (const std::string& name : read_chain) EXPECT_NE(name, "?") << unreadable.output;
-}
-
 // Runs the program with Wine's trace of its calls into the system (WINEDEBUG=+pid,+relay) on
 // standard error, and gives back the calls of the process that opened the file whose name, as
 // the trace writes it, `source` matches.
@@ -659,14 +585,14 @@ TEST(Windows, ExeCarriesItsVersionAndManifestAndNoDebugInformation) {
   EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos);  // names stay in the ANSI page
 
   std::vector<std::string> debug_sections;
-  for (const std::string& line : output_lines("x86_64-w64-mingw32-objdump -h " + exe_path)) {
+  for (const std::string& line : command_lines("x86_64-w64-mingw32-objdump -h " + exe_path)) {
     if (line.find(" .debug") != std::string::npos) debug_sections.push_back(line);
   }
   EXPECT_TRUE(debug_sections.empty()) << debug_sections.front();
-  unsigned long long image_base = 0;
-  const auto functions = function_symbols(image_base);
-  EXPECT_TRUE(std::any_of(functions.begin(), functions.end(),
-                          [](const auto& symbol) { return symbol.second == "main"; }));
+  // The functions are still named: the report's call lines can be read back.
+  const std::vector<std::string> symbols = command_lines("x86_64-w64-mingw32-nm -C " + exe_path);
+  EXPECT_TRUE(std::any_of(symbols.begin(), symbols.end(),
+                          [](const std::string& line) { return line.ends_with(" T main"); }));
 }
 
 // The zip (PASCALS_WINDOWS_ZIP) unpacked into `dir`: the path of its one folder.
