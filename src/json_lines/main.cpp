@@ -50,9 +50,8 @@ pascals::ScanStatus scan_one(const char* name, std::string_view file,
   auto on_mark = [&output, file](const pascals::MarkRecord& record) {
     output.line_written(write_mark_line(output.line_start(), record, file));
   };
-  if (std::string_view(name) == "-")
-    return pascals::scan_descriptor(STDIN_FILENO, on_symbol, on_mark);
-  return pascals::scan_file(name, on_symbol, on_mark);
+  return std::string_view(name) == "-" ? pascals::scan_descriptor(STDIN_FILENO, on_symbol, on_mark)
+                                       : pascals::scan_file(name, on_symbol, on_mark);
 }
 
 // Writes an answer to --help or --version: 0; a failed write ends the program as a line's does.

@@ -167,13 +167,6 @@ void TempDir::write(std::string_view name, std::string_view bytes) const {
   std::ofstream(file(name), std::ios::binary) << bytes;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::string program_of(int lines) {
   std::string text = "program edges;\r\nvar x: integer;\r\nbegin\r\n";
   for (int i = 0; i < lines; ++i) text += "  x := x + " + std::to_string(i) + "; (* step *)\r\n";

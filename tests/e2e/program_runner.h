@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/memory_file.h"
+
 namespace pascals::e2e {
 
 // The program under test: the one built beside the tests, or another build of it (a 32-bit one,
@@ -83,7 +85,7 @@ struct TempDir {
   std::string path;
 };
 
-std::string read_file(const std::string& path);
+using testing::read_file;
 
 // The lines `command` writes to its standard output.
 std::vector<std::string> command_lines(const std::string& command);

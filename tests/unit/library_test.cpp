@@ -20,12 +20,7 @@
 namespace pascals {
 namespace {
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::read_file;
 
 const std::string examples = PASCALS_EXAMPLES_DIR;
 const char* const example_names[] = {"primes", "lexical-errors", "layout"};
@@ -73,8 +68,8 @@ TEST(Library, ListingIsTheConsoleProgramsAfterItsPrompt) {
   for (const char* name : example_names) {
     const std::string base = examples + "/" + name;
     std::string listing;
-    records_text(file_text(base + ".pas"), &listing);
-    EXPECT_EQ(std::string(greeting) + listing, file_text(base + ".listing")) << name;
+    records_text(read_file(base + ".pas"), &listing);
+    EXPECT_EQ(std::string(greeting) + listing, read_file(base + ".listing")) << name;
   }
 }
 
@@ -111,7 +106,7 @@ TEST(Library, ValuesAreTheLiteralsOwn) {
 TEST(Library, ScansAtOnceInThreadsAsAlone) {
   std::vector<std::string> sources;
   for (const char* name : example_names)
-    sources.push_back(file_text(examples + "/" + name + ".pas"));
+    sources.push_back(read_file(examples + "/" + name + ".pas"));
   std::vector<std::string> alone;
   for (const std::string& source : sources) alone.push_back(records_text(source));
 
@@ -139,7 +134,7 @@ TEST(Library, ScansAtOnceInThreadsAsAlone) {
 TEST(Library, PullFormGivesEveryRecordInOrderThenTheEnd) {
   for (const char* name : example_names) {
     const std::string path = examples + "/" + name + ".pas";
-    const std::string source = file_text(path);
+    const std::string source = read_file(path);
     std::vector<Kept> called;
     scan_text(
         source,
