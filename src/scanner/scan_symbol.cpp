@@ -21,9 +21,10 @@ bool take_if(ScanState& state, TextStreams& io, std::uint8_t expected) {
   return true;
 }
 
-char lower_case(std::uint8_t character) {
-  const bool upper = character >= 'A' && character <= 'Z';
-  return static_cast<char>(upper ? character + ('a' - 'A') : character);
+// The lower-case form of a letter or digit: a capital differs from its small letter only in bit
+// 0x20, which the small letters and the digits have set.
+char lower_case(std::uint8_t letter_or_digit) {
+  return static_cast<char>(letter_or_digit | 0x20);
 }
 
 // A letter is current. The word keeps its first 10 characters, folded to lower case and blank
@@ -187,7 +188,7 @@ Step scan_step(ScanState& state, TextStreams& io) {
     record.last = place_of(state, state.column - (state.range_follows ? 2 : 1));
     record.end_offset = record.last.offset + 1;
     set_values(state, record);
-    state.found.symbol = true;
+    add_symbol_record(state.found);
   }
   return Step::symbol;
 }

@@ -1,6 +1,5 @@
 #include "scanner/vocabulary.h"
 
-#include <cstring>
 
 namespace pascals {
 
@@ -28,9 +27,7 @@ Symbol keyword_or_ident(const Word10& word) {
   if (initial >= keyword_ranges.size()) return Symbol::ident;
   const KeywordRange range = keyword_ranges[initial];
   for (std::size_t k = range.first; k < range.after; ++k) {
-    if (std::memcmp(keyword_table[k].data(), word.data(), word.size()) == 0) {
-      return keyword_symbols[k];
-    }
+    if (compare_words(keyword_table[k], word) == 0) return keyword_symbols[k];
   }
   return Symbol::ident;
 }

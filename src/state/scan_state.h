@@ -23,11 +23,13 @@ using Word10 = std::array<char, word_length>;
 // at most (those of a number) and one symbol.
 struct FoundRecords {
   static constexpr int most_marks = 2;
+  static constexpr std::uint8_t symbol_slot = most_marks;
   bool wanted = false;                         // the console program has no use for them
   std::array<Record, most_marks + 1> slots{};  // the marks', then the symbol's
+  std::array<std::uint8_t, most_marks + 1> order{};  // the slots of the records found, in order
   int marks = 0;
-  bool symbol = false;
-  int taken = 0;  // of the marks and the symbol, in order
+  int count = 0;  // records found
+  int taken = 0;
 };
 
 // The one record of scanner state. Fields marked * get their starting values from
@@ -73,7 +75,7 @@ inline Place place_of(const ScanState& state, std::int32_t column) {
 // Starts a scan step: no record found yet.
 inline void clear_found(FoundRecords& found) {
   found.marks = 0;
-  found.symbol = false;
+  found.count = 0;
   found.taken = 0;
 }
 
@@ -82,13 +84,14 @@ inline void add_mark_record(ScanState& state, const MarkRecord& mark) {
   FoundRecords& found = state.found;
   if (!found.wanted) return;
   assert(found.marks < FoundRecords::most_marks);
+  found.order[static_cast<std::size_t>(found.count++)] = static_cast<std::uint8_t>(found.marks);
   found.slots[static_cast<std::size_t>(found.marks++)] = mark;
 }
 
 // The record of the step's symbol, to be filled where it lies; its text and whether it is
 // reserved start empty.
 inline SymbolRecord& symbol_record(FoundRecords& found) {
-  Record& slot = found.slots[FoundRecords::most_marks];
+  Record& slot = found.slots[FoundRecords::symbol_slot];
   SymbolRecord* record = std::get_if<SymbolRecord>(&slot);
   if (record == nullptr) record = &slot.emplace<SymbolRecord>();
   record->text = {};
@@ -96,14 +99,15 @@ inline SymbolRecord& symbol_record(FoundRecords& found) {
   return *record;
 }
 
+// Adds the step's symbol, whose record is filled, to those found.
+inline void add_symbol_record(FoundRecords& found) {
+  found.order[static_cast<std::size_t>(found.count++)] = FoundRecords::symbol_slot;
+}
+
 // The next record found and not yet taken, or null when all have been.
 inline const Record* take_found(FoundRecords& found) {
-  if (found.taken < found.marks) return &found.slots[static_cast<std::size_t>(found.taken++)];
-  if (found.taken == found.marks && found.symbol) {
-    ++found.taken;
-    return &found.slots[FoundRecords::most_marks];
-  }
-  return nullptr;
+  if (found.taken == found.count) return nullptr;
+  return &found.slots[found.order[static_cast<std::size_t>(found.taken++)]];
 }
 
 }  // namespace pascals

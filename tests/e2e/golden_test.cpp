@@ -1,5 +1,5 @@
 // Runs the program on every case under cases/ and every program under examples/, and compares
-// every byte it writes with the golden files (their convention: the README's Tests section).
+// every byte it writes with the golden files (their convention: docs/tests.md).
 // With PASCALS_UPDATE_GOLDEN=1 in the environment, writes the golden files instead.
 #include <gtest/gtest.h>
 
