@@ -27,7 +27,8 @@ struct Scanner::Run {
   ScanState state;
   std::uint8_t* block = nullptr;  // malloc's, which fails without throwing
   bool owns_handle = false;       // the scan opened the file: it closes it
-  Record end;
+  Record given;                   // the record next() gave last
+  bool ended_given = false;       // and it was the end's
 
   explicit Run(std::string* listing) {
     io.has_console = false;
@@ -69,13 +70,12 @@ struct Scanner::Run {
     io.exit_status = number;
   }
 
-  const Record& ended() {
-    if (std::holds_alternative<EndRecord>(end)) return end;
+  // The end's record; the file is closed once it is reached.
+  EndRecord end() {
     close();
     const Place place{state.current_line, state.line_length, source_offset(io.source)};
     const ScanStatus status{io.exit_status, io.exit_status != 0 ? io.system_error : 0};
-    end = EndRecord{place, state.left_open, status};
-    return end;
+    return EndRecord{place, state.left_open, status};
   }
 };
 
@@ -111,29 +111,49 @@ void read_descriptor(Scanner::Run& run, int descriptor) {
   }
 }
 
-// The one loop of the scan: the records of the last step, and a step whenever they are all
-// taken, until the end.
-const Record& next_record(Scanner::Run& run) {
+// The one way records are taken: the next one found goes to `take`, after as many scan steps as
+// it takes to find one. False at the end instead.
+template <typename Take>
+bool take_next_record(Scanner::Run& run, Take&& take) {
+  FoundRecords& found = run.state.found;
   for (;;) {
-    if (const Record* record = take_found(run.state.found)) return *record;
-    if (run.io.run_ended) return run.ended();
+    if (found.taken < found.mark_count) {
+      take(found.marks[static_cast<std::size_t>(found.taken++)]);
+      return true;
+    }
+    if (found.has_symbol && found.taken == found.mark_count) {
+      ++found.taken;
+      take(found.symbol);
+      return true;
+    }
+    if (run.io.run_ended) return false;
     scan_step(run.state, run.io);
   }
 }
 
 // Hands every record of `run` to `handlers` and returns the end's status.
 ScanStatus deliver(Scanner::Run& run, const RecordHandlers& handlers) {
-  for (;;) {
-    const Record& record = next_record(run);
-    if (const auto* symbol = std::get_if<SymbolRecord>(&record)) {
-      if (handlers.symbol != nullptr) handlers.symbol(handlers.context, *symbol);
-    } else if (const auto* mark = std::get_if<MarkRecord>(&record)) {
-      if (handlers.mark != nullptr) handlers.mark(handlers.context, *mark);
-    } else {
-      return std::get<EndRecord>(record).status;
+  struct Handing {
+    const RecordHandlers& handlers;
+    void operator()(const SymbolRecord& symbol) const {
+      if (handlers.symbol != nullptr) handlers.symbol(handlers.context, symbol);
     }
+    void operator()(const MarkRecord& mark) const {
+      if (handlers.mark != nullptr) handlers.mark(handlers.context, mark);
+    }
+  };
+  // Each step's records are handed over as the step leaves them, all at once.
+  const Handing hand{handlers};
+  FoundRecords& found = run.state.found;
+  while (!run.io.run_ended) {
+    scan_step(run.state, run.io);
+    for (int m = 0; m < found.mark_count; ++m) hand(found.marks[static_cast<std::size_t>(m)]);
+    if (found.has_symbol) hand(found.symbol);
+    found.taken = found.mark_count + (found.has_symbol ? 1 : 0);
   }
+  return run.end().status;
 }
+
 }  // namespace
 
 Scanner::Scanner(std::unique_ptr<Run> run) : run_(std::move(run)) {}
@@ -159,7 +179,13 @@ Scanner& Scanner::operator=(Scanner&&) noexcept = default;
 Scanner::~Scanner() = default;
 
 const Record& Scanner::next() {
-  return run_ != nullptr ? next_record(*run_) : out_of_memory_end();
+  if (run_ == nullptr) return out_of_memory_end();
+  Run& run = *run_;
+  if (run.ended_given) return run.given;
+  if (take_next_record(run, [&run](const auto& record) { run.given = record; })) return run.given;
+  run.given = run.end();
+  run.ended_given = true;
+  return run.given;
 }
 
 ScanStatus scan(Scanner& scanner, const RecordHandlers& handlers) {

@@ -188,7 +188,7 @@ Step scan_step(ScanState& state, TextStreams& io) {
     record.last = place_of(state, state.column - (state.range_follows ? 2 : 1));
     record.end_offset = record.last.offset + 1;
     set_values(state, record);
-    add_symbol_record(state.found);
+    state.found.has_symbol = true;
   }
   return Step::symbol;
 }

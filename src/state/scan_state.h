@@ -4,7 +4,6 @@
 #include <bitset>
 #include <cassert>
 #include <cstdint>
-#include <variant>
 
 #include "pascals/records.h"
 #include "state/line_buffer.h"
@@ -18,18 +17,17 @@ inline constexpr int max_string_length = 79;
 // The text of an identifier or reserved word: exactly 10 characters, blank padded on the right.
 using Word10 = std::array<char, word_length>;
 
-// The records of one scan step, found and not yet taken: the marks, in the order the listing
-// writes them, and then the symbol, whose record is filled where it lies. A step finds two marks
+// The records of one scan step, found and not yet taken: its marks, in the order the listing
+// writes them, and then its symbol, whose record is filled where it lies. A step finds two marks
 // at most (those of a number) and one symbol.
 struct FoundRecords {
   static constexpr int most_marks = 2;
-  static constexpr std::uint8_t symbol_slot = most_marks;
-  bool wanted = false;                         // the console program has no use for them
-  std::array<Record, most_marks + 1> slots{};  // the marks', then the symbol's
-  std::array<std::uint8_t, most_marks + 1> order{};  // the slots of the records found, in order
-  int marks = 0;
-  int count = 0;  // records found
-  int taken = 0;
+  bool wanted = false;  // the console program has no use for them
+  std::array<MarkRecord, most_marks> marks{};
+  int mark_count = 0;
+  SymbolRecord symbol;
+  bool has_symbol = false;
+  int taken = 0;  // of the marks and the symbol, in that order
 };
 
 // The one record of scanner state. Fields marked * get their starting values from
@@ -74,8 +72,8 @@ inline Place place_of(const ScanState& state, std::int32_t column) {
 
 // Starts a scan step: no record found yet.
 inline void clear_found(FoundRecords& found) {
-  found.marks = 0;
-  found.count = 0;
+  found.mark_count = 0;
+  found.has_symbol = false;
   found.taken = 0;
 }
 
@@ -83,31 +81,16 @@ inline void clear_found(FoundRecords& found) {
 inline void add_mark_record(ScanState& state, const MarkRecord& mark) {
   FoundRecords& found = state.found;
   if (!found.wanted) return;
-  assert(found.marks < FoundRecords::most_marks);
-  found.order[static_cast<std::size_t>(found.count++)] = static_cast<std::uint8_t>(found.marks);
-  found.slots[static_cast<std::size_t>(found.marks++)] = mark;
+  assert(found.mark_count < FoundRecords::most_marks);
+  found.marks[static_cast<std::size_t>(found.mark_count++)] = mark;
 }
 
 // The record of the step's symbol, to be filled where it lies; its text and whether it is
 // reserved start empty.
 inline SymbolRecord& symbol_record(FoundRecords& found) {
-  Record& slot = found.slots[FoundRecords::symbol_slot];
-  SymbolRecord* record = std::get_if<SymbolRecord>(&slot);
-  if (record == nullptr) record = &slot.emplace<SymbolRecord>();
-  record->text = {};
-  record->reserved = false;
-  return *record;
-}
-
-// Adds the step's symbol, whose record is filled, to those found.
-inline void add_symbol_record(FoundRecords& found) {
-  found.order[static_cast<std::size_t>(found.count++)] = FoundRecords::symbol_slot;
-}
-
-// The next record found and not yet taken, or null when all have been.
-inline const Record* take_found(FoundRecords& found) {
-  if (found.taken == found.count) return nullptr;
-  return &found.slots[found.order[static_cast<std::size_t>(found.taken++)]];
+  found.symbol.text = {};
+  found.symbol.reserved = false;
+  return found.symbol;
 }
 
 }  // namespace pascals

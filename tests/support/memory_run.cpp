@@ -44,8 +44,11 @@ bool MemoryRun::scan() {
     Step step = Step::passed_over;
     while (step == Step::passed_over) {
       step = scan_step(state, io);
-      while (const Record* record = take_found(state.found))
-        records.push_back(record_text(*record));
+      const FoundRecords& found = state.found;
+      for (int m = 0; m < found.mark_count; ++m) {
+        records.push_back(record_text(found.marks[static_cast<std::size_t>(m)]));
+      }
+      if (found.has_symbol) records.push_back(record_text(found.symbol));
     }
   });
 }
