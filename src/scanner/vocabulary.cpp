@@ -1,6 +1,5 @@
 #include "scanner/vocabulary.h"
 
-
 namespace pascals {
 
 namespace {
