@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pascals/scan.h"
-#include "symbols/json_lines.h"
+#include "json_lines/json_lines.h"
 
 namespace {
 std::string lines;  // the last answer, kept until the next call
