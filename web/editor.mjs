@@ -79,7 +79,8 @@ const layers = layerNames.map((name) =>
       }
       return set;
     },
-    provide: (field) => EditorView.decorations.from(field),
+    // Outside the boxes of special characters, which would hide a mark of the same range.
+    provide: (field) => EditorView.outerDecorations.from(field),
   }),
 );
 
@@ -92,7 +93,9 @@ function markSet(doc, ranges) {
     const inLine = to > from && doc.lineAt(from).to > from;
     if (inLine) {
       const end = Math.min(to, doc.length);
-      marks.push(Decoration.mark({ class: className, attributes }).range(from, end));
+      // Inclusive, so that it wraps the box of a special character that spans the same range.
+      const mark = Decoration.mark({ class: className, attributes, inclusive: true });
+      marks.push(mark.range(from, end));
     } else {
       const widget = new PlaceWidget(className);
       marks.push(Decoration.widget({ widget, side: 1 }).range(Math.min(from, doc.length)));
@@ -110,6 +113,10 @@ function renderSpecial(code, description) {
     box.className = 'cm-raw-byte';
     box.textContent = hex;
     box.title = `byte ${hex} (hexadecimal), not part of a UTF-8 character`;
+  } else if (code === 0xfeff) {
+    box.className = 'cm-raw-byte cm-bom';
+    box.textContent = 'BOM';
+    box.title = 'byte order mark (U+FEFF, bytes EF BB BF): the scanner sees three bytes';
   } else {
     box.className = 'cm-control';
     box.textContent = code < 32 || code === 127 ? controlPicture(code) : '\u2022';
@@ -129,13 +136,13 @@ function createEditor(parent, on) {
       formatNumber: (n, state) =>
         n > 1 && n === state.doc.lines && state.doc.line(n).length === 0 ? '' : String(n - 1),
     }),
+    ...layers,
     highlightSpecialChars({ render: renderSpecial, addSpecialChars: /[\uf780-\uf7ff]/g }),
     history(),
     drawSelection(),
     EditorState.tabSize.of(8),
     noLoneSurrogates,
     lineEnds,
-    ...layers,
     keymap.of([{ key: 'Tab', run: insertTab }, ...standardKeymap, ...historyKeymap]),
     EditorView.contentAttributes.of({
       'aria-label': 'Source',

@@ -263,10 +263,11 @@ function describeBytes(bytes, ends) {
     if (length === 0 || isRawByte(code)) ++raw;
     else i += length - 1;
   }
+  const bom = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
   const encoding = ascii
     ? 'ASCII'
     : raw === 0
-      ? 'UTF-8'
+      ? (bom ? 'UTF-8 with a byte order mark' : 'UTF-8')
       : `UTF-8 but ${raw} ${raw === 1 ? 'byte' : 'bytes'} shown as hexadecimal`;
   const lineEnds = kinds.length > 0 ? `line ends ${kinds.join(', ')}` : 'no line end';
   return `${bytes.length} bytes, ${encoding}; ${lineEnds}.`;

@@ -528,8 +528,10 @@ function pointAt(pos, how) {
   if (!records || (how === 'caret' && current)) return;
   const { table, symbols, marks } = records;
   const doc = editor.doc();
-  if (pos >= doc.length || doc.lineAt(pos).to === pos) {
-    if (how === 'pointer') hoverEnded('editor');
+  // The caret at a line end concerns the line end: a mark may stand there.
+  const atEnd = pos >= doc.length || doc.lineAt(pos).to === pos;
+  if (atEnd && how === 'pointer') {
+    hoverEnded('editor');
     return;
   }
   const back = listed.source.since.invertedDesc.mapPos(pos, 1);
@@ -548,7 +550,9 @@ function pointAt(pos, how) {
     setListingHighlight('current', []);
     const character = doc.sliceString(pos, pos + 1);
     const blank = character === ' ' || character === '\t';
-    recordLine.textContent = blank
+    recordLine.textContent = atEnd
+      ? `The ${pos >= doc.length ? 'end of the source' : 'line end'} (byte ${byte}) makes no symbol.`
+      : blank
       ? `A ${character === ' ' ? 'blank' : 'tab'} (byte ${byte}) makes no symbol.`
       : `Byte ${byte} is in no symbol: it is part of a comment, or a character the scanner ` +
         'passes over; it makes no symbol.';
@@ -727,29 +731,49 @@ function jumpTo(line, position) {
 
 // --- The panes keep together ---
 
-// Only a scroll the student makes moves the other pane: one that follows a wheel, a touch, a
-// press on the scroll bar or a key in that pane.
-const touched = { editor: 0, listing: 0 };
+// The pane the student last pointed into, touched or used the keyboard in leads: its scrolls,
+// however long they go on, move the other pane; the scrolls the page makes in the other pane
+// move nothing back.
+let leader = null;
 for (const [pane, element] of [['editor', $('editor')], ['listing', listingPane]]) {
-  for (const type of ['wheel', 'touchmove', 'pointerdown', 'keydown']) {
-    const note = () => (touched[pane] = performance.now());
-    element.addEventListener(type, note, { capture: true, passive: true });
+  for (const type of ['wheel', 'touchstart', 'pointerdown', 'pointerover', 'keydown', 'focusin']) {
+    element.addEventListener(type, () => (leader = pane), { capture: true, passive: true });
   }
 }
 
 let syncFrame = 0;
 function paneScrolled(pane) {
-  if (performance.now() - touched[pane] > 600 || syncFrame) return;
+  if (pane !== leader || syncFrame) return;
   syncFrame = requestAnimationFrame(() => {
     syncFrame = 0;
-    if (pane === 'editor') {
-      const element = listedLineElement(editor.topLine());
-      if (element) listingPane.scrollTop += element.getBoundingClientRect().top - listingTop();
-    } else {
-      const line = topListedLine();
-      if (line !== null) editor.scrollToLine(line);
-    }
+    if (pane === 'editor') followEditor();
+    else followListing();
   });
+}
+
+// The greeting above the first listed line and the closing lines below the last carry no line:
+// at either end of its scroll a pane brings the other to the same end.
+const atTop = (element) => element.scrollTop <= 0;
+const atBottom = (element) => element.scrollTop + element.clientHeight >= element.scrollHeight - 1;
+
+function followEditor() {
+  const scroller = editor.view.scrollDOM;
+  if (atTop(scroller)) listingPane.scrollTop = 0;
+  else if (atBottom(scroller)) listingPane.scrollTop = listingPane.scrollHeight;
+  else {
+    const element = listedLineElement(editor.topLine());
+    if (element) listingPane.scrollTop += element.getBoundingClientRect().top - listingTop();
+  }
+}
+
+function followListing() {
+  const scroller = editor.view.scrollDOM;
+  if (atTop(listingPane)) scroller.scrollTop = 0;
+  else if (atBottom(listingPane)) scroller.scrollTop = scroller.scrollHeight;
+  else {
+    const line = topListedLine();
+    if (line !== null) editor.scrollToLine(line);
+  }
 }
 
 const listingTop = () => listingPane.getBoundingClientRect().top + 6;

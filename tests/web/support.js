@@ -129,7 +129,28 @@ async function newPage(browser, options = {}) {
   return page;
 }
 
+const rendered = () => Number(document.getElementById('output')?.dataset.rendered || 0);
+const linked = () => Number(document.getElementById('output')?.dataset.linked || 0);
+
+// A page of its own opened at the page's address with `hash`, once its first listing is shown.
+async function freshPage(browser, { hash = '', ...options } = {}) {
+  const page = await newPage(browser, options);
+  await page.goto(pageAddress + hash);
+  await page.waitForFunction(`(${rendered})() > 0`);
+  return page;
+}
+
+// Opens `source` (bytes) as the file `name`, and waits until its listing is shown and linked.
+async function openSource(page, source, name = 'fixture.pas') {
+  const done = await page.evaluate(rendered);
+  await page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: Buffer.from(source) });
+  await page.waitForFunction(`(${rendered})() > ${done}`);
+  await page.waitForFunction(`(${linked})() === (${rendered})()`);
+}
+
 module.exports = {
+  freshPage,
+  openSource,
   runPageScanner,
   symbolRecords,
   root,
