@@ -1,4 +1,4 @@
-// The page's editor: CodeMirror, bundled into editor.js by esbuild. Lines are numbered from 0 as
+// The page's editor: CodeMirror. Lines are numbered from 0 as
 // the listing numbers them; each line's own line end (CR LF, CR or LF) is kept beside the text,
 // new lines taking the source's first kind; control characters show as their control pictures and
 // bytes outside UTF-8 as their hexadecimal value. Three layers of marks: the lexical errors, the
@@ -7,6 +7,8 @@ import { ChangeSet, EditorState, StateEffect, StateField } from '@codemirror/sta
 import {
   Decoration,
   EditorView,
+  MatchDecorator,
+  ViewPlugin,
   WidgetType,
   drawSelection,
   highlightSpecialChars,
@@ -126,10 +128,67 @@ function renderSpecial(code, description) {
   return box;
 }
 
+// The positions the listing gives the bytes of `text`: each visible byte one, a control character
+// none, a tab as many as reach the next position 8k + 1 (the rule the listing expands tabs by).
+function listedWidth(text) {
+  let taken = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.charCodeAt(i);
+    if (code === 9) {
+      do ++taken;
+      while (taken % 8 !== 1);
+    } else if (code >= 0xd800 && code <= 0xdbff) {
+      taken += 4; // a surrogate pair
+      ++i;
+    } else if (code >= 32) {
+      taken += code < 0x80 || (code >= 0xf780 && code <= 0xf7ff) ? 1 : code < 0x800 ? 2 : 3;
+    }
+  }
+  return taken;
+}
+
+// A tab as wide as the listing shows it, so that the characters after it stand where they are
+// listed.
+class TabWidget extends WidgetType {
+  constructor(width) {
+    super();
+    this.width = width;
+  }
+  eq(other) {
+    return other.width === this.width;
+  }
+  toDOM() {
+    const box = document.createElement('span');
+    box.className = 'cm-tab';
+    box.textContent = '\t';
+    box.style.width = `${this.width}ch`;
+    return box;
+  }
+}
+
+const tabs = new MatchDecorator({
+  regexp: /\t/g,
+  decoration: (match, view, pos) => {
+    const line = view.state.doc.lineAt(pos);
+    const before = line.text.slice(0, pos - line.from);
+    const width = listedWidth(`${before}\t`) - listedWidth(before);
+    return Decoration.replace({ widget: new TabWidget(width) });
+  },
+});
+const listedTabs = ViewPlugin.define((view) => ({
+  decorations: tabs.createDeco(view),
+  update(update) {
+    this.decorations = tabs.updateDeco(update, this.decorations);
+  },
+}), { decorations: (plugin) => plugin.decorations });
+
 // The editor in `parent`. `on` holds the page's callbacks: changed(update) after each change of
 // the text, caret(pos) when the cursor moves, pointer(pos or null) as the pointer moves over the
 // text, scrolled() when the editor scrolls.
-function createEditor(parent, on) {
+export function createEditor(parent, on) {
+  // Tab inserts a tab only once the student has clicked or typed in the source; coming in by
+  // Tab, or after Escape, it moves on through the page.
+  let editing = false;
   const extensions = [
     // The empty line after a last line end is not listed, so it has no number.
     lineNumbers({
@@ -138,12 +197,18 @@ function createEditor(parent, on) {
     }),
     ...layers,
     highlightSpecialChars({ render: renderSpecial, addSpecialChars: /[\uf780-\uf7ff]/g }),
+    listedTabs,
     history(),
     drawSelection(),
     EditorState.tabSize.of(8),
     noLoneSurrogates,
     lineEnds,
-    keymap.of([{ key: 'Tab', run: insertTab }, ...standardKeymap, ...historyKeymap]),
+    keymap.of([
+      { key: 'Tab', run: (view) => editing && insertTab(view) },
+      { key: 'Escape', run: () => ((editing = false), false) },
+      ...standardKeymap,
+      ...historyKeymap,
+    ]),
     EditorView.contentAttributes.of({
       'aria-label': 'Source',
       'aria-describedby': 'editor-help',
@@ -152,10 +217,19 @@ function createEditor(parent, on) {
       autocorrect: 'off',
     }),
     EditorView.updateListener.of((update) => {
+      if (update.transactions.some((tr) => tr.isUserEvent('input') || tr.isUserEvent('delete'))) {
+        editing = true;
+      }
       if (update.docChanged) on.changed(update);
       if (update.selectionSet) on.caret(update.state.selection.main.head);
     }),
     EditorView.domEventHandlers({
+      pointerdown() {
+        editing = true;
+      },
+      blur() {
+        editing = false;
+      },
       mousemove(event, view) {
         const found = view.posAndSideAtCoords({ x: event.clientX, y: event.clientY });
         if (!found) return on.pointer(null);
@@ -241,4 +315,3 @@ function createEditor(parent, on) {
   };
 }
 
-window.createEditor = createEditor;

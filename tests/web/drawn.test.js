@@ -15,11 +15,7 @@ after(() => browser.close());
 
 const latin1 = (text) => Buffer.from(text, 'latin1');
 
-// The drawn text of the editor's elements that match `selector`, a place at a line end as '|'.
-const drawnIn = (page, selector) =>
-  page.$$eval(`.cm-content ${selector}`, (all) =>
-    all.map((element) => (element.classList.contains('cm-place') ? '|' : element.textContent)),
-  );
+const drawnIn = support.drawnIn;
 
 // Characters the editor draws as boxes: a byte outside UTF-8, DEL, a byte order mark.
 const boxed = [

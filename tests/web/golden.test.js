@@ -59,9 +59,9 @@ for (const source of fs.readdirSync(examplesDir).filter((file) => file.endsWith(
   });
 }
 
-// The page's scanner is linked apart from the node program, with the records beside it: run as the
-// page runs it, on every source of a case and every example, it writes the console program's
-// listing and the JSON Lines program's records, byte for byte.
+// The page's scanner is linked apart from the node program, with the record table beside it: run
+// as the page runs it, on every source of a case and every example, it writes the console
+// program's listing byte for byte, and its table holds the JSON Lines program's records.
 const pageSources = [
   ...fs.readdirSync(casesDir).map((name) => path.join(casesDir, name)),
   examplesDir,
@@ -82,6 +82,7 @@ for (const file of pageSources) {
     const expected = fs.existsSync(records)
       ? fs.readFileSync(records, 'utf8')
       : fs.readFileSync(path.join(path.dirname(file), 'expected.jsonl'), 'utf8');
-    assert.equal(run.records, expected);
+    const lines = expected.split('\n').filter(Boolean);
+    assert.deepEqual(run.records, lines.map((line) => JSON.parse(line)));
   });
 }

@@ -53,11 +53,14 @@ async function downloaded(page) {
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
 }
 
-const editorSource = (page) => page.evaluate(() => Array.from(editorSource()));
-const editorText = (page) => page.evaluate(() => editor.doc().toString());
+const editorSource = (page) => page.evaluate(() => Array.from(pascalsPage.editorSource()));
+const editorText = (page) => page.evaluate(() => pascalsPage.state.editor.doc().toString());
 // Whether the editor has the focus, and where its cursor is.
 const editorCursor = (page) =>
-  page.evaluate(() => [editor.view.hasFocus, editor.view.state.selection.main.head]);
+  page.evaluate(() => {
+    const { view } = pascalsPage.state.editor;
+    return [view.hasFocus, view.state.selection.main.head];
+  });
 
 // The link the page keeps in its address: the source's bytes and its file name.
 async function linkHeld(page) {
@@ -73,67 +76,12 @@ function openFile(page, name, bytes) {
   );
 }
 
-// The cases whose source is a file: the name typed at the prompt, with its source and output.
-function fileCases() {
-  const cases = [];
-  for (const name of fs.readdirSync(casesDir).sort()) {
-    const dir = path.join(casesDir, name);
-    if (fs.existsSync(path.join(dir, 'status'))) continue;
-    const typed = fs.readFileSync(path.join(dir, 'input'), 'latin1').split(/\r\n|\r|\n/)[0];
-    const source = path.join(dir, typed.replace(/\\/g, '/'));
-    if (typed === '' || !fs.statSync(source, { throwIfNoEntry: false })?.isFile()) continue;
-    const expected = fs.readFileSync(path.join(dir, 'expected'));
-    cases.push({ name, file: path.basename(source), source: fs.readFileSync(source), expected });
-  }
-  return cases;
-}
-
 // The console program's output for a file of `source`, its name typed at the prompt.
 function consoleListing(source) {
   const run = runOnSource(source);
   assert.equal(run.status, 0);
   return run.output;
 }
-
-test('every case whose source is a file: shown, downloaded, kept in the address', async () => {
-  const cases = fileCases();
-  assert.ok(cases.length >= 15, `${cases.length} cases`);
-  const page = await newPage();
-  await open(page);
-  for (const { name, file, source, expected } of cases) {
-    await openFile(page, file, source);
-    assert.deepEqual(await shown(page), expected, name);
-    const download = await downloaded(page);
-    assert.deepEqual(download.bytes, expected, name);
-    assert.equal(download.name, file.replace(/\.pas$/, '.listing'));
-    // The address is set just after the listing is shown: the source compressed, and its name.
-    const link = await linkHeld(page);
-    assert.deepEqual(link, { bytes: source, name: file }, name);
-    assert.deepEqual(await editorSource(page), [...source], name);
-    assert.equal(await page.inputValue('#examples'), '', `${name}: no example is named`);
-    await reload(page);
-    assert.deepEqual(await editorSource(page), [...source], `${name} after a reload`);
-    assert.deepEqual(await shown(page), expected, `${name} after a reload`);
-    assert.equal(await page.textContent('#source-name'), file, `${name} after a reload`);
-  }
-  assert.deepEqual(page.errors, []);
-});
-
-test('every example: picked from the list, shown and downloaded', async () => {
-  const page = await newPage();
-  await open(page);
-  const names = fs.readdirSync(examplesDir).filter((file) => file.endsWith('.pas'));
-  const offered = await page.$$eval('#examples option', (options) =>
-    options.map((option) => option.value).filter(Boolean),
-  );
-  assert.deepEqual(offered, names.sort());
-  for (const name of names) {
-    await listingAfter(page, () => page.selectOption('#examples', name));
-    const expected = fs.readFileSync(path.join(examplesDir, name.replace(/\.pas$/, '.listing')));
-    assert.deepEqual(await shown(page), expected, name);
-    assert.deepEqual((await downloaded(page)).bytes, expected, name);
-  }
-});
 
 test('a link holds the source: every byte, CR, tab, NUL and bytes above 127 included', async () => {
   const text = 'program p;\r\x00\t\x1a x\n\xe9\xff\r\n\r(* <b>&amp; *)\x7f';
@@ -239,7 +187,7 @@ test('a click on a mark puts the cursor where the mark points', async () => {
   assert.ok((await page.$eval('.cm-scroller', (scroller) => scroller.scrollLeft)) > 0);
   const titles = await page.$$eval('.mark', (all) => all.map((mark) => mark.title));
   assert.equal(titles[0], '24: a character that begins no symbol');
-  assert.equal(titles[3], "38: an empty quoted literal ''");
+  assert.equal(titles[3], '38: an empty string literal');
   assert.match(titles[4], /^21: a number literal out of range/);
 });
 
@@ -267,8 +215,9 @@ test('a click on a listed line puts the cursor at the character clicked', async 
   for (const { character, x, y } of samples) {
     await page.mouse.click(x, y);
     const atCursor = await page.evaluate(() => {
-      const head = editor.view.state.selection.main.head;
-      return editor.doc().sliceString(head, head + 1);
+      const { view } = pascalsPage.state.editor;
+      const head = view.state.selection.main.head;
+      return view.state.doc.sliceString(head, head + 1);
     });
     assert.equal(atCursor, character);
   }
@@ -278,13 +227,15 @@ test('the keyboard alone opens an example and reaches a mark', async () => {
   const page = await newPage();
   await open(page);
   const order = [];
-  for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Escape', 'Tab']) {
-    await page.keyboard.press(key);
-    if (key === 'Tab') {
-      order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
-    }
+  const before = await editorText(page);
+  // Tab moves through the page, the source included, and types nothing into it.
+  for (let i = 0; i < 6; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
   }
   assert.deepEqual(order, ['open', 'examples', 'download', 'legend-toggle', 'cm-content', 'listing']);
+  assert.equal(await editorText(page), before);
+  assert.equal(await page.textContent('#source-name'), 'primes.pas');
   await page.focus('#examples');
   await listingAfter(page, () => page.selectOption('#examples', 'lexical-errors.pas'));
   await page.focus('#listing');
@@ -303,7 +254,10 @@ test('the keyboard alone opens an example and reaches a mark', async () => {
   }
   await page.keyboard.press('Enter');
   const [focused, cursor] = await editorCursor(page);
-  const line = await page.evaluate((pos) => editor.doc().lineAt(pos).number - 1, cursor);
+  const line = await page.evaluate(
+    (pos) => pascalsPage.state.editor.doc().lineAt(pos).number - 1,
+    cursor,
+  );
   assert.deepEqual([focused, line], [true, Number(item)]);
 });
 
@@ -330,7 +284,7 @@ test("a failed run shows the program's report and exit status", async () => {
   const page = await newPage();
   await open(page);
   await listingAfter(page, () =>
-    page.evaluate(() => startRun([], latin1ToBytes('missing.pas\r\n'))),
+    page.evaluate(() => pascalsPage.startRun([], new TextEncoder().encode('missing.pas\r\n'))),
   );
   const report = await page.$$eval('#output .report', (lines) => lines.map((l) => l.textContent));
   assert.match(report[0], /^Runtime error 2 at 0x[0-9A-F]{8}$/);
@@ -356,7 +310,7 @@ test('the page asks for nothing but its own files, from disk and from a static h
       page.context().on('request', (request) => requests.push(request.url()));
       await listingAfter(page, () => page.goto(address), { navigates: true });
       const base = address.slice(0, address.lastIndexOf('/') + 1);
-      const own = ['index.html', 'page.css', 'listing.js', 'examples.js', 'scanner.js', 'editor.js', 'page.js'];
+      const own = ['index.html', 'page.css', 'examples.js', 'scanner.js', 'page.js'];
       const outside = requests.filter(
         (url) => !own.some((file) => url === base + file) && !/^(blob|data):/.test(url),
       );

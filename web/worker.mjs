@@ -1,9 +1,12 @@
-// The scanner's worker, run before the program's own start-up code: each worker runs the program
-// once. The page posts {files, input}: the files are written to the in-memory file system and
-// input is what is typed at the prompt. The worker answers {output, status, records}: every byte
-// the program wrote to standard output, its exit status, and the records of the symbols and marks
-// of the file named `recordsOf`, as the same scanner makes them (null where this build has none);
-// or {failure} if the program broke down.
+// The scanner's worker, bundled and run before the program's own start-up code (Module and
+// HEAPU8 are the program's): each worker runs the program once. The page posts {files, input}:
+// the files are written to the in-memory file system and input is what is typed at the prompt;
+// the worker answers {output, text, status}: every byte the program wrote to standard output, the
+// same read as text, and its exit status; or {failure} if the program broke down. Posted
+// {files, recordsOf}, it answers {records}: the table of the symbols and marks of the file named
+// `recordsOf` (see records.mjs), as the same scanner makes them.
+import { bytesToLatin1 } from './encodings.mjs';
+
 Module.noInitialRun = true;
 
 let input = new Uint8Array(0);
@@ -33,19 +36,33 @@ Module.onExit = (status) => {
   self.postMessage({ output: written.buffer, text, status }, [written.buffer]);
 };
 
-// The records of `path`, as a table (recordTable and its names are given by the page with the
-// worker's text), or null where this build makes none.
+// The columns of the module's record table, in its order, each with its type.
+const columnTypes = {
+  kind: Uint8Array,
+  offset: Int32Array,
+  end: Int32Array,
+  line: Int32Array,
+  column: Int32Array,
+  endLine: Int32Array,
+  endColumn: Int32Array,
+  value: Int32Array,
+  real: Float64Array,
+  flag: Uint8Array,
+  textStart: Int32Array,
+};
+
+// The records of `path`, each column copied out of the module's memory into an array of its own.
 function postRecords(path) {
-  if (typeof Module._pascals_page_records !== 'function') {
-    self.postMessage({ records: null });
-    return;
-  }
-  try {
-    const table = recordTable(Module.ccall('pascals_page_records', 'string', ['string'], [path]));
-    self.postMessage({ records: table }, Object.values(table).map((array) => array.buffer));
-  } catch (error) {
-    self.postMessage({ recordsFailure: String(error) });
-  }
+  const at = Module.ccall('pascals_page_records', 'number', ['string'], [path]) >> 2;
+  const header = new Uint32Array(HEAPU8.buffer);
+  const [count, textLength, status] = header.subarray(at, at + 3);
+  const table = { status };
+  Object.entries(columnTypes).forEach(([name, Type], k) => {
+    const length = name === 'textStart' ? count + 1 : count;
+    table[name] = new Type(HEAPU8.buffer, header[at + 3 + k], length).slice();
+  });
+  table.text = HEAPU8.slice(header[at + 14], header[at + 14] + textLength);
+  self.postMessage({ records: table }, Object.values(table).flatMap((column) => column.buffer || []));
 }
 
 Module.onAbort = (what) => self.postMessage({ failure: String(what) });
