@@ -122,3 +122,58 @@ for (const [what, text, line, record] of lineEnds) {
     assert.deepEqual(await drawnIn(page, '.cm-current'), expected);
   });
 }
+
+test('a mark on a literal highlights the literal too and says why the caret stands after it', async () => {
+  const page = await support.freshPage(browser);
+  await support.openSource(page, latin1("y := 99999999999;\r\ns := '';"));
+  for (const [n, literal] of [[0, '99999999999'], [1, "''"]]) {
+    await page.hover(`.mark >> nth=${n}`);
+    assert.deepEqual(await drawnIn(page, '.cm-current-literal'), [literal]);
+    assert.match(await page.textContent('#record'), /the caret stands just after it/);
+  }
+});
+
+test('a tab is as wide in the editor as in the listing', async () => {
+  const page = await support.freshPage(browser);
+  await support.openSource(page, latin1('program\tcr;\r\n\tx\t:= 1;'));
+  const widths = await page.$$eval('.cm-content .cm-tab', (tabs) => {
+    const character = document.createRange();
+    character.setStart(tabs[0].closest('.cm-line').firstChild, 0);
+    character.setEnd(tabs[0].closest('.cm-line').firstChild, 1); // the "p" of program
+    const ch = character.getBoundingClientRect().width;
+    return tabs.map((tab) => tab.getBoundingClientRect().width / ch);
+  });
+  // program<TAB>: 2 blanks; <TAB> at the line's start: 1; x<TAB>: 7.
+  const listed = await page.$$eval('.listed', (all) => all.map((line) => line.textContent));
+  assert.deepEqual(listed.slice(0, 2), ['    0  program  cr;', '    1   x       := 1;']);
+  assert.deepEqual(widths.map(Math.round), [2, 1, 7]);
+});
+
+test('an edited source says so in its heading, the example list and the download', async () => {
+  const page = await support.freshPage(browser);
+  assert.equal(await page.textContent('#source-name'), 'primes.pas');
+  await page.click('.cm-content');
+  await page.keyboard.type('x');
+  assert.equal(await page.textContent('#source-name'), 'primes.pas (edited)');
+  assert.equal(await page.$eval('#examples', (list) => list.selectedOptions[0].text), 'primes.pas (edited)');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.equal(download.suggestedFilename(), 'primes-edited.listing');
+  await page.selectOption('#examples', 'primes.pas');
+  await page.waitForFunction(() => document.getElementById('source-name').textContent === 'primes.pas');
+});
+
+for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+  test(`the Symbols panel fits at ${viewport.width} px and closes on Escape and a click elsewhere`, async () => {
+    const page = await support.freshPage(browser, { viewport });
+    const open = () => page.$eval('#legend', (legend) => legend.open);
+    await page.click('#legend-toggle');
+    const right = await page.$eval('.legend-panel', (panel) => panel.getBoundingClientRect().right);
+    assert.ok(right <= viewport.width, `${right} px`);
+    await page.keyboard.press('Escape');
+    assert.equal(await open(), false);
+    await page.click('#legend-toggle');
+    assert.equal(await open(), true);
+    await page.click('#record');
+    assert.equal(await open(), false);
+  });
+}
