@@ -1,9 +1,9 @@
 // The source's ways in and out: the address that keeps it, the files opened and dropped, the
 // examples, the listing's download; and what an edit does.
-import { decodeSource, latin1ToBytes } from './encodings.mjs';
+import { decodeSource, encodeSource, latin1ToBytes } from './encodings.mjs';
 import { base64urlDecode, base64urlEncode, readFragment } from './fragment.mjs';
 import { $, state } from './state.mjs';
-import { editorSource, listEditor, sourceName } from './runs.mjs';
+import { editorSource, listEditor, listSource, sourceName } from './runs.mjs';
 
 const typingPause = 150; // ms without typing before the source is listed again
 const maxAddressLength = 2000000; // the longest address Chromium keeps is 2 MiB
@@ -81,12 +81,13 @@ function setSource(bytes, name) {
   state.fileName = name;
   showEdited(name in examples && base64urlEncode(bytes) !== base64urlEncode(exampleBytes(name)));
   state.current = null;
-  // Shown, then listed, each in a task of its own: a large source takes a while to do both.
   clearTimeout(state.typingTimer);
-  state.typingTimer = setTimeout(() => {
-    state.editor.setText(text, ends, ends[0] || '\r\n');
-    state.typingTimer = setTimeout(listEditor);
-  });
+  state.typingTimer = 0;
+  // Listed at once, the workers starting while the editor takes the text in a task of its own: a
+  // large source takes a while to do both.
+  listSource(encodeSource(text, ends), ends, text.length);
+  clearTimeout(state.textTimer);
+  state.textTimer = setTimeout(() => state.editor.setText(text, ends, ends[0] || '\r\n'));
 }
 
 function userSource(bytes, name) {

@@ -28,7 +28,7 @@ const statusLine = $('status');
 const recordLine = $('record');
 
 // The records of the listing shown, each name and caret given its record by order.
-export function linkRecords(shown, table, names) {
+export function linkRecords(shown, table) {
   const symbols = [];
   const marks = [];
   const shownMarks = [];
@@ -39,23 +39,29 @@ export function linkRecords(shown, table, names) {
       if (table.flag[i]) shownMarks.push(i);
     }
   }
-  const carets = output.getElementsByClassName('mark').length;
-  if (symbols.length !== names || shownMarks.length !== carets) {
-    statusLine.textContent +=
-      `; the records (${symbols.length} symbols, ${shownMarks.length} marks shown)` +
-      ` do not match the listing (${names} names, ${carets} marks): they are not linked`;
-    return;
-  }
-  shown.records = { table, symbols, marks, shownMarks };
+  shown.records = { table, symbols, marks, shownMarks, shownIndex: new Map(shownMarks.map((i, k) => [i, k])) };
+  const token = state.renderToken;
   afterFrame(() => {
     if (state.listed !== shown) return;
     showErrorMarks();
     afterFrame(() => {
       if (state.listed !== shown) return;
       fillLegend();
-      output.dataset.linked = output.dataset.rendered;
+      output.dataset.linked = token;
     });
   });
+}
+
+// Once the whole listing is on the page: records that do not match it are let go.
+export function checkLinks(shown, names) {
+  const { symbols, shownMarks } = shown.records;
+  const carets = output.getElementsByClassName('mark').length;
+  if (symbols.length === names && shownMarks.length === carets) return;
+  shown.records = null;
+  state.editor.setMarks('errors', []);
+  statusLine.textContent +=
+    `; the records (${symbols.length} symbols, ${shownMarks.length} marks shown)` +
+    ` do not match the listing (${names} names, ${carets} marks): they are not linked`;
 }
 
 // The editor's positions of the listing's source bytes [from, to), through the edits since.
@@ -150,7 +156,7 @@ export function showRecord(i, from) {
   if (literal >= 0) marks.push({ ...recordRange(literal), className: 'cm-current-literal' });
   state.editor.setMarks('current', marks);
   const element = mark
-    ? table.flag[i] && markElement(records.shownMarks.indexOf(i))
+    ? table.flag[i] && markElement(records.shownIndex.get(i))
     : nameElement(lowerBound(records.symbols, i));
   const ranges = listedRanges(table.line[i], table.column[i], table.endLine[i], table.endColumn[i]);
   if (element) ranges.push(elementRange(element));

@@ -6,7 +6,7 @@
 import { describeBytes, encodeSource, latin1ToBytes } from './encodings.mjs';
 import { exitMeaning, outputReader } from './output.mjs';
 import { $, state } from './state.mjs';
-import { hoverEnded, linkRecords } from './links.mjs';
+import { checkLinks, hoverEnded, linkRecords } from './links.mjs';
 import { render } from './view.mjs';
 
 export const sourceName = 'source.pas';
@@ -65,14 +65,19 @@ export function editorSource() {
   return encodeSource(doc.toString(), state.editor.ends()).bytes;
 }
 
-// Lists the editor's text now: its bytes, with the map between them and the editor's positions.
+// Lists the editor's text now.
 export function listEditor() {
   clearTimeout(state.typingTimer);
   state.typingTimer = 0;
   const doc = state.editor.doc();
-  const { bytes, map } = encodeSource(doc.toString(), state.editor.ends());
-  state.running = { doc, bytes, map, since: state.editor.ChangeSet.empty(doc.length) };
-  $('source-facts').textContent = `The listing is made from ${describeBytes(bytes, state.editor.ends())}`;
+  listSource(encodeSource(doc.toString(), state.editor.ends()), state.editor.ends(), doc.length);
+}
+
+// Lists `bytes`, whose text (`length` code units long, with line ends `ends`) the editor shows
+// or is about to: `map` ties its bytes to the editor's positions.
+export function listSource({ bytes, map }, ends, length) {
+  state.running = { bytes, map, since: state.editor.ChangeSet.empty(length) };
+  $('source-facts').textContent = `The listing is made from ${describeBytes(bytes, ends)}`;
   const source = state.running;
   startRun([[sourceName, bytes]], typedInput, () => listingShown(source), sourceName);
 }
@@ -110,23 +115,29 @@ function showRun(bytes, text, status, done) {
   state.listed = source ? shown : null;
   state.current = null;
   hoverEnded();
-  const rendered = new Promise((resolve) => {
+  // Resolves, once the listing has begun to be put on the page, to {finished}: the promise of its
+  // names' count once it is all there.
+  const started = new Promise((resolve) => {
     afterFrame(() => {
       if (state.latestShown !== shown) return;
       let count = 0;
-      render(outputReader(text, status), (line) => (count += line.kind === 'listed'), () => {
+      const finished = render(outputReader(text, status), (line) => (count += line.kind === 'listed'), () => {
         if (source) ctrlZNote(source, count);
         statusLine.textContent = `${count} lines listed; exit status ${status}`;
         done();
-      }).then(resolve);
+      });
+      resolve({ finished });
       exitLine.textContent = `exit status ${status}: ${exitMeaning(status)}`;
       exitLine.classList.toggle('failed', status !== 0);
     });
   });
+  // The names and marks are linked as soon as the records come, the listing's lines still coming.
   return {
     records(table) {
-      rendered.then((names) => {
-        if (state.listed === shown) linkRecords(shown, table, names);
+      started.then(({ finished }) => {
+        if (state.listed !== shown) return;
+        linkRecords(shown, table);
+        finished.then((names) => state.listed === shown && checkLinks(shown, names));
       });
     },
   };

@@ -4,11 +4,12 @@ export const state = {
   fileName: 'source.pas', // the name of the source shown, for its download
   edited: false, // the source has been edited since it was opened
   workers: [], // the runs in progress
-  running: null, // the source being listed: {doc, bytes, map, changes since}
+  running: null, // the source being listed: {bytes, map, the editor's changes since}
   listed: null, // the listing shown, with its source and its records
   latestShown: null, // the last run shown, a listing or not
   afterListing: [], // what waits for the listing in progress
   typingTimer: 0, // set while a listing waits for a pause in the typing
+  textTimer: 0, // set while the editor waits to take a source's text
   renderToken: 0, // counts the listings put on the page; a newer one stops an older one
   chunks: [], // the listing's chunks on the page: {element, firstLine, firstName}
   current: null, // the item held in the listing: {element, record}
