@@ -257,16 +257,6 @@ export function createEditor(parent, on) {
     },
     doc: () => view.state.doc,
     ends: () => view.state.field(lineEnds).ends,
-    fallback: () => view.state.field(lineEnds).fallback,
-    // The ranges of layer `name`, each {from, to}, in order.
-    marks(name) {
-      const found = [];
-      const set = view.state.field(layers[layerNames.indexOf(name)]);
-      set.between(0, view.state.doc.length, (from, to) => {
-        found.push({ from, to });
-      });
-      return found;
-    },
     setMarks(name, ranges) {
       view.dispatch({ effects: setLayer.of({ name, set: markSet(view.state.doc, ranges) }) });
     },

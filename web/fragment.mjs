@@ -6,7 +6,7 @@ export function base64urlEncode(bytes) {
 }
 
 // The bytes of base64 in either alphabet, padded or not; or a reason why `text` is none.
-export function base64Decode(text) {
+function base64Decode(text) {
   const bare = text.replace(/=+$/, '');
   const wrong = /[^A-Za-z0-9+/_-]/.exec(bare);
   if (wrong) return { problem: `'${wrong[0]}' at character ${wrong.index + 1} is not base64` };

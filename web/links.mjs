@@ -146,7 +146,7 @@ function describeRecord(i) {
 
 // Shows record `i` in both panes; `from` is the pane the student points into, which stays as it
 // is while the other scrolls to the record.
-export function showRecord(i, from) {
+function showRecord(i, from) {
   const records = state.listed.records;
   const { table } = records;
   const range = recordRange(i);
@@ -171,7 +171,6 @@ export function showRecord(i, from) {
     setListingHighlight('literal', []);
   }
   recordLine.textContent = describeRecord(i);
-  recordLine.dataset.record = i;
   if (from !== 'editor') state.editor.reveal(range.from, range.to);
   if (from !== 'listing' && element) showInListing(element);
   return range;
@@ -332,7 +331,7 @@ function listingKey(event) {
 }
 
 // Puts the editor's cursor on the item's symbol or mark, the editor in view.
-export function jumpToElement(element) {
+function jumpToElement(element) {
   if (element.classList.contains('listed')) {
     jumpTo(Number(element.dataset.line), 1);
     return;

@@ -176,7 +176,7 @@ export function showInListing(element) {
 // The items the keyboard moves through, in the listing's order.
 export const itemSelector = '.sym, .mark';
 
-export function nextLineElement(element, forward) {
+function nextLineElement(element, forward) {
   const step = forward ? 'nextElementSibling' : 'previousElementSibling';
   let next = element[step];
   if (!next) {
