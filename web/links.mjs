@@ -147,33 +147,36 @@ function describeRecord(i) {
 // Shows record `i` in both panes; `from` is the pane the student points into, which stays as it
 // is while the other scrolls to the record.
 function showRecord(i, from) {
-  const records = state.listed.records;
-  const { table } = records;
+  const { table } = state.listed.records;
   const range = recordRange(i);
+  const literal = literalOf(table, i);
+  const element = listingElement(i);
+  // The scrolls first, while the layout is as painted: reading it then costs nothing.
+  if (from !== 'editor') state.editor.reveal(range.from, range.to);
+  if (from !== 'listing' && element) showInListing(element);
   const mark = table.kind[i] === markKind;
-  const literal = mark ? literalOf(table, i) : -1;
   const marks = [{ ...range, className: mark ? 'cm-current cm-current-mark' : 'cm-current' }];
   if (literal >= 0) marks.push({ ...recordRange(literal), className: 'cm-current-literal' });
   state.editor.setMarks('current', marks);
-  const element = mark
-    ? table.flag[i] && markElement(records.shownIndex.get(i))
-    : nameElement(lowerBound(records.symbols, i));
-  const ranges = listedRanges(table.line[i], table.column[i], table.endLine[i], table.endColumn[i]);
-  if (element) ranges.push(elementRange(element));
-  setListingHighlight('current', ranges);
-  if (literal >= 0) {
-    const literalElement = nameElement(lowerBound(records.symbols, literal));
-    const { line, column, endLine, endColumn } = table;
-    const literalRanges = listedRanges(line[literal], column[literal], endLine[literal], endColumn[literal]);
-    if (literalElement) literalRanges.push(elementRange(literalElement));
-    setListingHighlight('literal', literalRanges);
-  } else {
-    setListingHighlight('literal', []);
-  }
+  setListingHighlight('current', listingRanges(i, element));
+  setListingHighlight('literal', literal >= 0 ? listingRanges(literal, listingElement(literal)) : []);
   recordLine.textContent = describeRecord(i);
-  if (from !== 'editor') state.editor.reveal(range.from, range.to);
-  if (from !== 'listing' && element) showInListing(element);
   return range;
+}
+
+// The listing's element of record `i`: its name, or its caret when it is shown; or null.
+function listingElement(i) {
+  const { table, symbols, shownIndex } = state.listed.records;
+  if (table.kind[i] !== markKind) return nameElement(lowerBound(symbols, i));
+  return table.flag[i] ? markElement(shownIndex.get(i)) : null;
+}
+
+// Record `i`'s characters in the listed lines, and its element.
+function listingRanges(i, element) {
+  const { line, column, endLine, endColumn } = state.listed.records.table;
+  const ranges = listedRanges(line[i], column[i], endLine[i], endColumn[i]);
+  if (element) ranges.push(elementRange(element));
+  return ranges;
 }
 
 function lowerBound(sorted, value) {
