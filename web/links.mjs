@@ -39,7 +39,10 @@ export function linkRecords(shown, table) {
       if (table.flag[i]) shownMarks.push(i);
     }
   }
-  shown.records = { table, symbols, marks, shownMarks, shownIndex: new Map(shownMarks.map((i, k) => [i, k])) };
+  const shownIndex = new Map(shownMarks.map((i, k) => [i, k]));
+  const markAt = new Map(); // the first mark at each byte
+  for (const i of marks) if (!markAt.has(table.offset[i])) markAt.set(table.offset[i], i);
+  shown.records = { table, symbols, marks, shownMarks, shownIndex, markAt };
   const token = state.renderToken;
   afterFrame(() => {
     if (state.listed !== shown) return;
@@ -221,7 +224,7 @@ function recordOfElement(element) {
 export function pointAt(pos, how) {
   const records = state.listed && state.listed.records;
   if (!records || (how === 'caret' && state.current)) return;
-  const { table, symbols, marks } = records;
+  const { table, symbols } = records;
   const doc = state.editor.doc();
   // The caret at a line end concerns the line end: a mark may stand there.
   const atEnd = pos >= doc.length || doc.lineAt(pos).to === pos;
@@ -231,15 +234,15 @@ export function pointAt(pos, how) {
   }
   const back = state.listed.source.since.invertedDesc.mapPos(pos, 1);
   const byte = byteAt(state.listed.source.map, back);
-  const atMark = marks.filter((i) => table.offset[i] === byte);
+  const atMark = records.markAt.get(byte);
   const k = lowerBound(symbolOffsets(records), byte + 1) - 1;
   const symbol = k >= 0 && table.end[symbols[k]] > byte ? symbols[k] : -1;
   const from = state.jumping ? 'listing' : 'editor';
   if (symbol >= 0) {
     showRecord(symbol, from);
-    if (atMark.length) recordLine.textContent += ` Also here: mark ${markTitle(table, atMark[0])}.`;
-  } else if (atMark.length) {
-    showRecord(atMark[0], from);
+    if (atMark !== undefined) recordLine.textContent += ` Also here: mark ${markTitle(table, atMark)}.`;
+  } else if (atMark !== undefined) {
+    showRecord(atMark, from);
   } else {
     clearCurrent();
     const character = doc.sliceString(pos, pos + 1);
