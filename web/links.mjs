@@ -123,7 +123,8 @@ function describeRecord(i) {
     const { column, endColumn } = table;
     return (
       `${words} It concerns the ${what} at columns ${column[literal]} to ${endColumn[literal]}, ` +
-      `also highlighted: the caret stands just after it, where the scanner was when it found the ${what} wrong.`
+      'also highlighted: the caret stands just after it, where the scanner was when it found ' +
+      `the ${what} wrong.`
     );
   }
   const { line, column, end_line: endLine, end_column: endColumn } = record;
@@ -162,7 +163,8 @@ function showRecord(i, from) {
   if (literal >= 0) marks.push({ ...recordRange(literal), className: 'cm-current-literal' });
   state.editor.setMarks('current', marks);
   setListingHighlight('current', listingRanges(i, element));
-  setListingHighlight('literal', literal >= 0 ? listingRanges(literal, listingElement(literal)) : []);
+  const literalRanges = literal >= 0 ? listingRanges(literal, listingElement(literal)) : [];
+  setListingHighlight('literal', literalRanges);
   recordLine.textContent = describeRecord(i);
   return range;
 }
@@ -240,7 +242,9 @@ export function pointAt(pos, how) {
   const from = state.jumping ? 'listing' : 'editor';
   if (symbol >= 0) {
     showRecord(symbol, from);
-    if (atMark !== undefined) recordLine.textContent += ` Also here: mark ${markTitle(table, atMark)}.`;
+    if (atMark !== undefined) {
+      recordLine.textContent += ` Also here: mark ${markTitle(table, atMark)}.`;
+    }
   } else if (atMark !== undefined) {
     showRecord(atMark, from);
   } else {
@@ -248,7 +252,8 @@ export function pointAt(pos, how) {
     const character = doc.sliceString(pos, pos + 1);
     const blank = character === ' ' || character === '\t';
     recordLine.textContent = atEnd
-      ? `The ${pos >= doc.length ? 'end of the source' : 'line end'} (byte ${byte}) makes no symbol.`
+      ? `The ${pos >= doc.length ? 'end of the source' : 'line end'} (byte ${byte}) makes no ` +
+        'symbol.'
       : blank
       ? `A ${character === ' ' ? 'blank' : 'tab'} (byte ${byte}) makes no symbol.`
       : `Byte ${byte} is in no symbol: it is part of a comment, or a character the scanner ` +

@@ -58,13 +58,14 @@ export function recordAt(table, i) {
   }
   if (symbol === 'charcon') return { ...record, code: value };
   if (symbol === 'stringt') return { ...record, text: text(), length: value };
-  if (symbol === 'ident' || table.flag[i]) return { ...record, word: text(), reserved: table.flag[i] === 1 };
+  const reserved = table.flag[i] === 1;
+  if (symbol === 'ident' || reserved) return { ...record, word: text(), reserved };
   return record;
 }
 
 // The literal that mark `i` (21 or 38) concerns: the record just after it, or -1.
 export function literalOf(table, i) {
   const number = table.value[i];
-  const concerns = isMark(table, i) && (number === 21 || number === 38) && i + 1 < table.kind.length;
-  return concerns && !isMark(table, i + 1) ? i + 1 : -1;
+  const concerns = isMark(table, i) && (number === 21 || number === 38);
+  return concerns && i + 1 < table.kind.length && !isMark(table, i + 1) ? i + 1 : -1;
 }

@@ -121,7 +121,8 @@ function showRun(bytes, text, status, done) {
     afterFrame(() => {
       if (state.latestShown !== shown) return;
       let count = 0;
-      const finished = render(outputReader(text, status), (line) => (count += line.kind === 'listed'), () => {
+      const each = (line) => (count += line.kind === 'listed');
+      const finished = render(outputReader(text, status), each, () => {
         if (source) ctrlZNote(source, count);
         statusLine.textContent = `${count} lines listed; exit status ${status}`;
         done();

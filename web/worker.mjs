@@ -62,7 +62,8 @@ function postRecords(path) {
     table[name] = new Type(HEAPU8.buffer, header[at + 3 + k], length).slice();
   });
   table.text = HEAPU8.slice(header[at + 14], header[at + 14] + textLength);
-  self.postMessage({ records: table }, Object.values(table).flatMap((column) => column.buffer || []));
+  const buffers = Object.values(table).flatMap((column) => column.buffer || []);
+  self.postMessage({ records: table }, buffers);
 }
 
 Module.onAbort = (what) => self.postMessage({ failure: String(what) });
