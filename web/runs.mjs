@@ -9,6 +9,8 @@ import { $, state } from './state.mjs';
 import { checkLinks, hoverEnded, linkRecords } from './links.mjs';
 import { render } from './view.mjs';
 
+/* global scannerWorker */ // scanner.js: the program's module and its worker, as one function
+
 export const sourceName = 'source.pas';
 const typedInput = latin1ToBytes(`${sourceName}\r\n\r\n`);
 const workerAddress = URL.createObjectURL(

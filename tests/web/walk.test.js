@@ -2,8 +2,9 @@
 // case whose source is a file, every example and sources made here (every byte value, byte order
 // marks, tabs, DEL, CR-only lines). For each, in headless Chromium: the listing shown and
 // downloaded is the program's, byte for byte; the address keeps the source and a reload shows it
-// again; pointing at each name and caret draws exactly its record's characters in the editor
-// (the records are the JSON Lines program's), and every mark is drawn on its character.
+// again; the page's scanner, run under node as the page runs it, writes that listing and makes
+// the JSON Lines program's records; pointing at each name and caret draws exactly its record's
+// characters in the editor, and every mark is drawn on its character.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -227,8 +228,11 @@ const linked = () => {
   return output.linked !== undefined && output.linked === output.rendered;
 };
 
-async function checkDrawing(page, what, source) {
+async function checkDrawing(page, what, source, expectedListing) {
   const records = support.symbolRecords(source);
+  const scanner = await support.runPageScanner(source);
+  assert.deepEqual(scanner.output, expectedListing, `${what}: the page's scanner under node`);
+  assert.deepEqual(scanner.records, records, `${what}: the page's records`);
   const characters = drawnCharacters(source);
   const pointed = records.filter((r) => r.kind === 'symbol' || r.shown);
   const expected = pointed.map((record, k) => {
@@ -267,7 +271,7 @@ test('every case with a file source, every example and the sources made here', a
     assert.equal(download.name, name.replace(/\.pas$/, '.listing'), what);
     assert.deepEqual(await linkHeld(page), { bytes: source, name }, what);
     assert.equal(await page.textContent('#source-name'), name, what);
-    await checkDrawing(page, what, source);
+    await checkDrawing(page, what, source, expected);
     if (!example) {
       await page.reload();
       await page.waitForFunction(linked);
