@@ -155,8 +155,9 @@ function showRecord(i, from) {
   const range = recordRange(i);
   const literal = literalOf(table, i);
   const element = listingElement(i);
-  // The scrolls first, while the layout is as painted: reading it then costs nothing.
-  if (from !== 'editor') state.editor.reveal(range.from, range.to);
+  if (from !== 'editor') revealSoon(range);
+  // The listing's scroll before the highlights, while the layout is as painted: reading it then
+  // costs nothing.
   if (from !== 'listing' && element) showInListing(element);
   const mark = table.kind[i] === markKind;
   const marks = [{ ...range, className: mark ? 'cm-current cm-current-mark' : 'cm-current' }];
@@ -167,6 +168,20 @@ function showRecord(i, from) {
   setListingHighlight('literal', literalRanges);
   recordLine.textContent = describeRecord(i);
   return range;
+}
+
+// Scrolls the editor to `range` once the frame that shows the highlight has been painted: the
+// pane pointed into answers at once, and of many records passed over quickly only the last one
+// moves the editor (which draws the lines it scrolls to).
+function revealSoon(range) {
+  const waiting = state.reveal !== null;
+  state.reveal = range;
+  if (waiting) return;
+  afterFrame(() => {
+    const { from, to } = state.reveal;
+    state.reveal = null;
+    state.editor.reveal(from, to);
+  });
 }
 
 // The listing's element of record `i`: its name, or its caret when it is shown; or null.

@@ -13,6 +13,7 @@ export const state = {
   renderToken: 0, // counts the listings put on the page; a newer one stops an older one
   chunks: [], // the listing's chunks on the page: {element, firstLine, firstName}
   current: null, // the item held in the listing: {element, record}
+  reveal: null, // the range the editor will scroll to once a frame is painted
   jumping: false, // the editor's cursor is put where the listing points
   tapped: false, // the last press on the listing was a touch
   leader: null, // the pane whose scrolls the other follows: 'editor' or 'listing'

@@ -133,7 +133,10 @@ test('a tap at phone width holds the symbol without leaving the listing; a secon
   const scrolled = await page.evaluate(() => scrollY);
   await mark.tap();
   assert.match(await page.textContent('#record'), /^mark 24/);
-  assert.equal(await drawn(page, 'cm-current'), '$');
+  // The editor scrolls to it once the listing's highlight is painted.
+  await page.waitForFunction(
+    () => document.querySelector('.cm-content .cm-current')?.textContent === '$',
+  );
   const focused = () => page.evaluate(() => document.activeElement.closest('#editor') !== null);
   assert.equal(await focused(), false, 'the editor is not focused');
   assert.equal(await page.evaluate(() => scrollY), scrolled, 'the page stays at the listing');

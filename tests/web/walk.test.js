@@ -154,7 +154,8 @@ const pointAtEach = (page, expected) =>
       item.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
       const now = () => [drawn('.cm-current'), drawn('.cm-current-literal')];
       // A record out of the editor's view is drawn once the editor has scrolled to it.
-      for (let tries = 0; JSON.stringify(now()) !== JSON.stringify(expected[k]) && tries < 4; ++tries) {
+      const differs = () => JSON.stringify(now()) !== JSON.stringify(expected[k]);
+      for (let tries = 0; differs() && tries < 6; ++tries) {
         await frame();
       }
       found.push(now());
