@@ -56,7 +56,8 @@ export function startRun(files, input, done = () => {}, recordsOf = null) {
   if (recordsOf) {
     start({ files, recordsOf }, (data) => {
       records = data.records;
-      link();
+      if (records) link();
+      else statusLine.textContent += `; no records of the symbols: ${data.failure}`;
     });
   }
 }
