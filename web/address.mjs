@@ -29,7 +29,6 @@ export function sourceEdited(update) {
   }
   if (state.running) state.running.since = state.running.since.compose(update.changes);
   if (state.listed) state.listed.source.since = state.listed.source.since.compose(update.changes);
-  state.address.source = null;
   state.address.keep = false;
   state.address.behind = true;
   clearTimeout(state.typingTimer);
@@ -57,7 +56,6 @@ async function keepInAddress(source) {
   address += `&name=${encodeURIComponent(state.fileName)}`;
   const fits = address.length <= maxAddressLength;
   history.replaceState(null, '', fits ? address : location.pathname + location.search);
-  state.address.source = fits ? bytes : null;
   state.address.behind = false;
   if (!fits) statusLine.textContent = 'This source is too large to keep in the address.';
 }
@@ -123,7 +121,6 @@ export async function openAddress(first = false) {
   const words = problems.length ? `The address is left as it is: ${problems.join('; ')}.` : '';
   if (bytes) {
     setSource(bytes, name || sourceName);
-    state.address.source = bytes;
     state.address.keep = problems.length > 0;
   } else if (location.hash) {
     state.address.keep = true;

@@ -20,7 +20,6 @@ export const state = {
   syncFrame: 0, // a frame that will bring the other pane into step
   chosen: -1, // the symbol chosen in the legend
   address: {
-    source: null, // the bytes the address holds, or null when it holds other words
     keep: false, // an address that could not be read is left as it is
     behind: false, // the source has changed since the address was set
   },
