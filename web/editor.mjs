@@ -69,7 +69,7 @@ class PlaceWidget extends WidgetType {
   }
 }
 
-const layerNames = ['errors', 'chosen', 'current'];
+const layerNames = ['errors', 'chosen', 'places'];
 const setLayer = StateEffect.define();
 const layers = layerNames.map((name) =>
   StateField.define({
@@ -182,6 +182,32 @@ const listedTabs = ViewPlugin.define((view) => ({
   },
 }), { decorations: (plugin) => plugin.decorations });
 
+// The symbol or mark in hand is painted with the browser's highlights over the editor's own text,
+// not as a decoration: it changes with every move of the pointer, and a decoration would have the
+// editor draw and measure its lines again each time. Names of the highlights by kind; a place at
+// a line end has no text to paint and is a decoration ('places').
+const currentHighlights = { current: 'editor-current', mark: 'editor-mark', literal: 'editor-literal' };
+
+function paintCurrent(view, ranges) {
+  const found = {};
+  const { from: top, to: bottom } = view.viewport;
+  for (const { from, to, kind } of ranges) {
+    const start = Math.max(from, top);
+    const end = Math.min(to, bottom);
+    if (start >= end) continue;
+    const range = document.createRange();
+    const first = view.domAtPos(start, 1);
+    const last = view.domAtPos(end, -1);
+    range.setStart(first.node, first.offset);
+    range.setEnd(last.node, last.offset);
+    (found[kind] ||= []).push(range);
+  }
+  for (const [kind, name] of Object.entries(currentHighlights)) {
+    if (found[kind]) CSS.highlights.set(name, new Highlight(...found[kind]));
+    else CSS.highlights.delete(name);
+  }
+}
+
 // The editor in `parent`. `on` holds the page's callbacks: changed(update) after each change of
 // the text, caret(pos) when the cursor moves, pointer(pos or null) as the pointer moves over the
 // text, scrolled() when the editor scrolls.
@@ -189,6 +215,8 @@ export function createEditor(parent, on) {
   // Tab inserts a tab only once the student has clicked or typed in the source; coming in by
   // Tab, or after Escape, it moves on through the page.
   let editing = false;
+  let current = []; // the ranges in hand: {from, to, kind}
+  let places = ''; // the places at line ends drawn for them
   const extensions = [
     // The empty line after a last line end is not listed, so it has no number.
     lineNumbers({
@@ -220,6 +248,15 @@ export function createEditor(parent, on) {
       if (update.transactions.some((tr) => tr.isUserEvent('input') || tr.isUserEvent('delete'))) {
         editing = true;
       }
+      if (update.docChanged) {
+        current = current.map(({ from, to, kind }) => ({
+          from: update.changes.mapPos(from, 1),
+          to: update.changes.mapPos(to, -1),
+          kind,
+        }));
+      }
+      // The lines drawn may have changed: the highlights are painted on the new ones.
+      if (current.length) paintCurrent(update.view, current);
       if (update.docChanged) on.changed(update);
       if (update.selectionSet) on.caret(update.state.selection.main.head);
     }),
@@ -259,6 +296,21 @@ export function createEditor(parent, on) {
     ends: () => view.state.field(lineEnds).ends,
     setMarks(name, ranges) {
       view.dispatch({ effects: setLayer.of({ name, set: markSet(view.state.doc, ranges) }) });
+    },
+    // The ranges in hand ({from, to, kind}: kind 'current', 'mark' or 'literal'), painted at once.
+    setCurrent(ranges) {
+      const doc = view.state.doc;
+      const atLineEnd = ({ from, to }) => !(to > from && doc.lineAt(from).to > from);
+      current = ranges.filter((range) => !atLineEnd(range));
+      paintCurrent(view, current);
+      const placed = ranges
+        .filter(atLineEnd)
+        .map(({ from, kind }) => ({ from, to: from, className: `cm-${kind}` }));
+      const key = JSON.stringify(placed);
+      if (key !== places) {
+        places = key;
+        this.setMarks('places', placed);
+      }
     },
     // Scrolls the editor, and nothing around it, so that `pos`..`end` is in view: the middle of
     // the view when it was out of it.

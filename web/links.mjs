@@ -159,10 +159,9 @@ function showRecord(i, from) {
   // The listing's scroll before the highlights, while the layout is as painted: reading it then
   // costs nothing.
   if (from !== 'listing' && element) showInListing(element);
-  const mark = table.kind[i] === markKind;
-  const marks = [{ ...range, className: mark ? 'cm-current cm-current-mark' : 'cm-current' }];
-  if (literal >= 0) marks.push({ ...recordRange(literal), className: 'cm-current-literal' });
-  state.editor.setMarks('current', marks);
+  const ranges = [{ ...range, kind: table.kind[i] === markKind ? 'mark' : 'current' }];
+  if (literal >= 0) ranges.push({ ...recordRange(literal), kind: 'literal' });
+  state.editor.setCurrent(ranges);
   setListingHighlight('current', listingRanges(i, element));
   const literalRanges = literal >= 0 ? listingRanges(literal, listingElement(literal)) : [];
   setListingHighlight('literal', literalRanges);
@@ -211,7 +210,7 @@ function lowerBound(sorted, value) {
 }
 
 function clearCurrent() {
-  state.editor.setMarks('current', []);
+  state.editor.setCurrent([]);
   setListingHighlight('current', []);
   setListingHighlight('literal', []);
 }

@@ -31,7 +31,7 @@ for (const [what, text, box] of boxed) {
     const underlined = await drawnIn(page, '.cm-lexical-error');
     assert.ok(underlined.length > 0 && underlined.every((drawn) => drawn === box), `${underlined}`);
     await page.hover('.mark');
-    assert.deepEqual(await drawnIn(page, '.cm-current'), [box]);
+    assert.deepEqual(await support.drawnCurrent(page), [box]);
     assert.deepEqual(page.errors, []);
   });
 }
@@ -115,11 +115,11 @@ for (const [what, text, line, record] of lineEnds) {
     await page.click(`.cm-line >> nth=${line}`);
     await page.keyboard.press('Home');
     assert.match(await page.textContent('#record'), /^ident/);
-    assert.deepEqual(await drawnIn(page, '.cm-current'), [text.split('\r\n')[line][0]]);
+    assert.deepEqual(await support.drawnCurrent(page), [text.split('\r\n')[line][0]]);
     await page.keyboard.press('End');
     assert.match(await page.textContent('#record'), record);
     const expected = /mark/.test(String(record)) ? ['|'] : [];
-    assert.deepEqual(await drawnIn(page, '.cm-current'), expected);
+    assert.deepEqual(await support.drawnCurrent(page), expected);
   });
 }
 
@@ -128,7 +128,7 @@ test('a mark on a literal highlights the literal too and says why the caret stan
   await support.openSource(page, latin1("y := 99999999999;\r\ns := '';"));
   for (const [n, literal] of [[0, '99999999999'], [1, "''"]]) {
     await page.hover(`.mark >> nth=${n}`);
-    assert.deepEqual(await drawnIn(page, '.cm-current-literal'), [literal]);
+    assert.deepEqual(await support.drawnCurrent(page, ['literal']), [literal]);
     assert.match(await page.textContent('#record'), /the caret stands just after it/);
   }
 });

@@ -156,7 +156,21 @@ const drawnIn = (page, selector) =>
     all.map((element) => (element.classList.contains('cm-place') ? '|' : element.textContent)),
   );
 
+// What the editor paints for the symbol or mark in hand (kind 'current' or 'mark', or 'literal'
+// for the literal a mark concerns): the text under each of its highlights, a place at a line end
+// as '|'.
+const drawnCurrent = (page, kinds = ['current', 'mark']) =>
+  page.evaluate((kinds) => {
+    const found = [];
+    for (const kind of kinds) {
+      for (const range of CSS.highlights.get(`editor-${kind}`) || []) found.push(range.toString());
+      for (const place of document.querySelectorAll(`.cm-content .cm-place.cm-${kind}`)) found.push('|');
+    }
+    return found;
+  }, kinds);
+
 module.exports = {
+  drawnCurrent,
   drawnIn,
   pageModule,
   freshPage,

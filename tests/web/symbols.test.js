@@ -32,7 +32,7 @@ const fixture = Buffer.from("s := '\xc3\xa9' $%\rx", 'latin1');
 test('hover, caret and pointer link a name, a mark and a character', async () => {
   const page = await freshPage();
   await openSource(page, fixture);
-  const currentText = () => drawn(page, 'cm-current');
+  const currentText = async () => (await support.drawnCurrent(page)).join('');
   // A name hovered: its characters in the editor, its record below.
   const names = [
     ['ident', 's', /^ident: line 0, column 1 .*word "s", not reserved/],
@@ -102,7 +102,7 @@ test('the arrow keys move through the names and marks, the editor following', as
   for (let i = 0; i < 5; ++i) {
     await page.keyboard.press('ArrowRight');
     const item = await page.textContent('#output .current');
-    seen.push([item, await drawn(page, 'cm-current')]);
+    seen.push([item, (await support.drawnCurrent(page)).join('')]);
   }
   const expected = [['ident', 's'], ['becomes', ':='], ['stringt', "'\u00e9'"], ['^24', '$'],
     ['ident', 'x']];
@@ -134,9 +134,7 @@ test('a tap at phone width holds the symbol without leaving the listing; a secon
   await mark.tap();
   assert.match(await page.textContent('#record'), /^mark 24/);
   // The editor scrolls to it once the listing's highlight is painted.
-  await page.waitForFunction(
-    () => document.querySelector('.cm-content .cm-current')?.textContent === '$',
-  );
+  await page.waitForFunction(() => String([...(CSS.highlights.get('editor-mark') || [])]) === '$');
   const focused = () => page.evaluate(() => document.activeElement.closest('#editor') !== null);
   assert.equal(await focused(), false, 'the editor is not focused');
   assert.equal(await page.evaluate(() => scrollY), scrolled, 'the page stays at the listing');

@@ -143,16 +143,20 @@ function expectedDrawing(characters, record) {
 // mark on a literal, the literal's.
 const pointAtEach = (page, expected) =>
   page.evaluate(async (expected) => {
-    const drawn = (selector) =>
-      [...document.querySelectorAll(`.cm-content ${selector}`)]
-        .map((element) => (element.classList.contains('cm-place') ? '|' : element.textContent))
+    // The text under the editor's highlights of `kinds`, a place at a line end as '|'.
+    const drawn = (...kinds) =>
+      kinds
+        .flatMap((kind) => [
+          ...[...(CSS.highlights.get(`editor-${kind}`) || [])].map(String),
+          ...[...document.querySelectorAll(`.cm-content .cm-place.cm-${kind}`)].map(() => '|'),
+        ])
         .join('');
     const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
     const found = [];
     const items = document.querySelectorAll('#output .sym, #output .mark');
     for (const [k, item] of items.entries()) {
       item.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
-      const now = () => [drawn('.cm-current'), drawn('.cm-current-literal')];
+      const now = () => [drawn('current', 'mark'), drawn('literal')];
       // A record out of the editor's view is drawn once the editor has scrolled to it.
       const differs = () => JSON.stringify(now()) !== JSON.stringify(expected[k]);
       for (let tries = 0; differs() && tries < 6; ++tries) {
