@@ -1,8 +1,9 @@
-// The page's editor: CodeMirror. Lines are numbered from 0 as
-// the listing numbers them; each line's own line end (CR LF, CR or LF) is kept beside the text,
-// new lines taking the source's first kind; control characters show as their control pictures and
-// bytes outside UTF-8 as their hexadecimal value. Three layers of marks: the lexical errors, the
-// occurrences of a chosen symbol, and the symbol or mark in hand.
+// The page's editor: CodeMirror. Lines are numbered from 0 as the listing numbers them; each
+// line's own line end (CR LF, CR or LF) is kept beside the text, new lines taking the source's
+// first kind; control characters show as their control pictures, bytes outside UTF-8 as their
+// hexadecimal value, a byte order mark by name, tabs as wide as the listing expands them. Three
+// layers of marks: the lexical errors, the occurrences of a chosen symbol, and places at line
+// ends; the symbol or mark in hand is painted with highlights.
 import { ChangeSet, EditorState, StateEffect, StateField } from '@codemirror/state';
 import {
   Decoration,
