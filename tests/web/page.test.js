@@ -1,20 +1,17 @@
-// The page in headless Chromium, opened from disk as a user opens it: the listing it shows and the
-// one it downloads are the console program's bytes for every example and every end-to-end case
-// whose source is a file; the source survives in the address; the editor, the marks, the file
-// opening and the keyboard work; and the page keeps to its own files.
+// The page in headless Chromium, opened from disk as a user opens it: a link holds every byte, a
+// large source is listed whole, the editor, the marks, the file opening and the keyboard work,
+// and the page keeps to its own files and its budget.
 'use strict';
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
-const zlib = require('node:zlib');
 const path = require('node:path');
 const support = require('./support');
 
 const { root, site, pageAddress, runOnSource, launchChromium } = support;
 
-const casesDir = path.join(root, 'tests/e2e/cases');
 const examplesDir = path.join(root, 'examples');
 
 let browser;
@@ -24,6 +21,8 @@ before(async () => {
 after(() => browser.close());
 
 const newPage = (options) => support.newPage(browser, options);
+const freshPage = (options) => support.freshPage(browser, options);
+const { shown, downloaded } = support;
 
 const renderCount = () => Number(document.getElementById('output')?.dataset.rendered || 0);
 
@@ -35,24 +34,6 @@ async function listingAfter(page, action, { navigates = false } = {}) {
   await page.waitForFunction(`(${renderCount})() > ${done}`);
 }
 
-const open = (page, hash = '') =>
-  listingAfter(page, () => page.goto(pageAddress + hash), { navigates: true });
-
-const reload = (page) => listingAfter(page, () => page.reload(), { navigates: true });
-
-// The listing as shown: every output line, each ended as the program ends it.
-async function shown(page) {
-  const text = await page.$$eval('#output .chunk > div', (lines) =>
-    lines.map((line) => `${line.textContent}\r\n`).join(''),
-  );
-  return Buffer.from(text, 'latin1');
-}
-
-async function downloaded(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
-}
-
 const editorSource = (page) => page.evaluate(() => Array.from(pascalsPage.editorSource()));
 const editorText = (page) => page.evaluate(() => pascalsPage.state.editor.doc().toString());
 // Whether the editor has the focus, and where its cursor is.
@@ -61,20 +42,6 @@ const editorCursor = (page) =>
     const { view } = pascalsPage.state.editor;
     return [view.hasFocus, view.state.selection.main.head];
   });
-
-// The link the page keeps in its address: the source's bytes and its file name.
-async function linkHeld(page) {
-  await page.waitForFunction(() => location.hash.startsWith('#z='), null, { timeout: 5000 });
-  const fragment = await page.evaluate(() => location.hash);
-  const [, z, name] = /^#z=([A-Za-z0-9_-]*)&name=(.*)$/.exec(fragment);
-  return { bytes: zlib.inflateRawSync(Buffer.from(z, 'base64url')), name: decodeURIComponent(name) };
-}
-
-function openFile(page, name, bytes) {
-  return listingAfter(page, () =>
-    page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: bytes }),
-  );
-}
 
 // The console program's output for a file of `source`, its name typed at the prompt.
 function consoleListing(source) {
@@ -86,8 +53,7 @@ function consoleListing(source) {
 test('a link holds the source: every byte, CR, tab, NUL and bytes above 127 included', async () => {
   const text = 'program p;\r\x00\t\x1a x\n\xe9\xff\r\n\r(* <b>&amp; *)\x7f';
   const source = Buffer.from(text, 'latin1');
-  const page = await newPage();
-  await open(page, `#src=${source.toString('base64url')}`);
+  const page = await freshPage({ hash: `#src=${source.toString('base64url')}` });
   assert.deepEqual(await editorSource(page), [...source]);
   assert.equal(
     await page.textContent('#source-facts'),
@@ -105,9 +71,8 @@ test('a large source is listed whole, as the console program lists it', async ()
   }
   const bytes = Buffer.from(source, 'latin1');
   const expected = consoleListing(bytes);
-  const page = await newPage();
-  await open(page);
-  await openFile(page, 'large.pas', bytes);
+  const page = await freshPage();
+  await support.openSource(page, bytes, 'large.pas');
   assert.deepEqual((await downloaded(page)).bytes, expected);
   assert.deepEqual(await shown(page), expected);
 });
@@ -139,8 +104,7 @@ async function listingOf(page, bytes) {
 }
 
 test('typing lists the source again; Tab inserts a tab; Escape, then Tab, moves on', async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   await typeInto(page, 'program\ttabbed;');
   assert.equal(await editorText(page), 'program\ttabbed;');
   // A pause in the typing may have listed a part of it first: wait for the whole text's listing.
@@ -174,8 +138,8 @@ test('a click on a mark puts the cursor where the mark points', async () => {
     lines.push(parts.join(''));
     lineStart += parts.join('').length + 1;
   }
-  const page = await newPage();
-  await open(page, `#src=${Buffer.from(lines.join('\r\n'), 'latin1').toString('base64url')}`);
+  const hash = `#src=${Buffer.from(lines.join('\r\n'), 'latin1').toString('base64url')}`;
+  const page = await freshPage({ hash });
   const marks = await page.$$('.mark');
   const cursors = [];
   for (const mark of marks) {
@@ -192,8 +156,7 @@ test('a click on a mark puts the cursor where the mark points', async () => {
 });
 
 test('a click on a listed line puts the cursor at the character clicked', async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   await listingAfter(page, () => page.selectOption('#examples', 'layout.pas'));
   const samples = await page.$$eval('.listed', (lines) => {
     const found = [];
@@ -224,8 +187,7 @@ test('a click on a listed line puts the cursor at the character clicked', async 
 });
 
 test('the keyboard alone opens an example and reaches a mark', async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   const order = [];
   const before = await editorText(page);
   // Tab moves through the page, the source included, and types nothing into it.
@@ -262,8 +224,7 @@ test('the keyboard alone opens an example and reaches a mark', async () => {
 });
 
 test('a file dropped on the page is opened', async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   const source = fs.readFileSync(path.join(examplesDir, 'layout.pas'));
   const transfer = await page.evaluateHandle((bytes) => {
     const data = new DataTransfer();
@@ -281,8 +242,7 @@ test('a file dropped on the page is opened', async () => {
 });
 
 test("a failed run shows the program's report and exit status", async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   await listingAfter(page, () =>
     page.evaluate(() => pascalsPage.startRun([], new TextEncoder().encode('missing.pas\r\n'))),
   );
@@ -331,8 +291,7 @@ test("the page's files stay under 512 KiB", () => {
 });
 
 test('at phone width the page fits and the listing follows the editor', async () => {
-  const page = await newPage({ viewport: { width: 390, height: 844 }, isMobile: true });
-  await open(page);
+  const page = await freshPage({ viewport: { width: 390, height: 844 }, isMobile: true });
   const layout = await page.evaluate(() => ({
     overflow: document.documentElement.scrollWidth - window.innerWidth,
     editorBottom: document.getElementById('editor').getBoundingClientRect().bottom,

@@ -169,7 +169,23 @@ const drawnCurrent = (page, kinds = ['current', 'mark']) =>
     return found;
   }, kinds);
 
+// The listing as shown: every output line, each ended as the program ends it.
+async function shown(page) {
+  const text = await page.$$eval('#output .chunk > div', (lines) =>
+    lines.map((line) => `${line.textContent}\r\n`).join(''),
+  );
+  return Buffer.from(text, 'latin1');
+}
+
+// The listing downloaded with the page's button: its file name and bytes.
+async function downloaded(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
 module.exports = {
+  shown,
+  downloaded,
   drawnCurrent,
   drawnIn,
   pageModule,

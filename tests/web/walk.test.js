@@ -208,18 +208,6 @@ function marksExpected(characters, records) {
   return { shown: byLine(marked.shown), dropped: byLine(marked.dropped) };
 }
 
-async function shown(page) {
-  const text = await page.$$eval('#output .chunk > div', (lines) =>
-    lines.map((line) => `${line.textContent}\r\n`).join(''),
-  );
-  return Buffer.from(text, 'latin1');
-}
-
-async function downloaded(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
-}
-
 // The link the page keeps in its address: the source's bytes and its file name.
 async function linkHeld(page) {
   await page.waitForFunction(() => location.hash.startsWith('#z='), null, { timeout: 5000 });
@@ -270,8 +258,8 @@ test('every case with a file source, every example and the sources made here', a
       await support.openSource(page, source, name);
       assert.equal(await page.inputValue('#examples'), '', `${what}: no example is named`);
     }
-    assert.deepEqual(await shown(page), expected, what);
-    const download = await downloaded(page);
+    assert.deepEqual(await support.shown(page), expected, what);
+    const download = await support.downloaded(page);
     assert.deepEqual(download.bytes, expected, what);
     assert.equal(download.name, name.replace(/\.pas$/, '.listing'), what);
     assert.deepEqual(await linkHeld(page), { bytes: source, name }, what);
@@ -280,7 +268,7 @@ test('every case with a file source, every example and the sources made here', a
     if (!example) {
       await page.reload();
       await page.waitForFunction(linked);
-      assert.deepEqual(await shown(page), expected, `${what} after a reload`);
+      assert.deepEqual(await support.shown(page), expected, `${what} after a reload`);
       assert.equal(await page.textContent('#source-name'), name, `${what} after a reload`);
     }
   }
