@@ -1,6 +1,6 @@
 // The links between the listing and the source: each name and caret of the listing is its
 // record, and a record is a range of the source's bytes, so that pointing at either side shows
-// the other; the keyboard's moves through the listing; the panes kept in step.
+// the other; the keyboard's moves through the listing.
 import { byteAt, positionAt, sourceOffsetOf } from './encodings.mjs';
 import { listedPosition, marksIn } from './output.mjs';
 import { literalOf, markKind, markMeaning, recordAt } from './records.mjs';
@@ -10,16 +10,13 @@ import { fillLegend } from './legend.mjs';
 import {
   elementRange,
   itemSelector,
-  listedLineElement,
   listedRanges,
-  listingTop,
   markElement,
   nameElement,
   setListingHighlight,
   showInListing,
   stepItem,
   stepLine,
-  topListedLine,
 } from './view.mjs';
 
 const output = $('output');
@@ -401,51 +398,8 @@ function jumpTo(line, position) {
   placeCursor(editorRange(byte, byte).from);
 }
 
-// The pane the student last pointed into, touched or used the keyboard in leads: its scrolls,
-// however long they go on, move the other pane; the scrolls the page makes in the other pane
-// move nothing back.
-export function paneScrolled(pane) {
-  if (pane !== state.leader || state.syncFrame) return;
-  state.syncFrame = requestAnimationFrame(() => {
-    state.syncFrame = 0;
-    if (pane === 'editor') followEditor();
-    else followListing();
-  });
-}
-
-// The greeting above the first listed line and the closing lines below the last carry no line:
-// at either end of its scroll a pane brings the other to the same end.
-const atTop = (element) => element.scrollTop <= 0;
-const atBottom = (element) => element.scrollTop + element.clientHeight >= element.scrollHeight - 1;
-
-function followEditor() {
-  const scroller = state.editor.view.scrollDOM;
-  if (atTop(scroller)) listingPane.scrollTop = 0;
-  else if (atBottom(scroller)) listingPane.scrollTop = listingPane.scrollHeight;
-  else {
-    const element = listedLineElement(state.editor.topLine());
-    if (element) listingPane.scrollTop += element.getBoundingClientRect().top - listingTop();
-  }
-}
-
-function followListing() {
-  const scroller = state.editor.view.scrollDOM;
-  if (atTop(listingPane)) scroller.scrollTop = 0;
-  else if (atBottom(listingPane)) scroller.scrollTop = scroller.scrollHeight;
-  else {
-    const line = topListedLine();
-    if (line !== null) state.editor.scrollToLine(line);
-  }
-}
-
-// The listing's and the panes' events.
+// The listing's events.
 export function connectLinks() {
-  const leads = ['wheel', 'touchstart', 'pointerdown', 'pointerover', 'keydown', 'focusin'];
-  for (const [pane, element] of [['editor', $('editor')], ['listing', listingPane]]) {
-    for (const type of leads) {
-      element.addEventListener(type, () => (state.leader = pane), { capture: true, passive: true });
-    }
-  }
   listingPane.addEventListener('mouseover', (event) => {
     const item = event.target.closest(itemSelector);
     if (!item || (state.current && state.current.element === item)) return;
@@ -462,7 +416,6 @@ export function connectLinks() {
     const letGo = () => state.current && setCurrent(null);
     $('editor').addEventListener(type, letGo, { capture: true, passive: true });
   }
-  listingPane.addEventListener('scroll', () => paneScrolled('listing'));
 
   // A click on a name or a mark holds it and puts the editor's cursor there; on a listed line's
   // character, the cursor goes to that character. A tap holds the item without leaving the

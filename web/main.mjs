@@ -4,7 +4,8 @@
 import { connectSources, openAddress, sourceEdited } from './address.mjs';
 import { createEditor } from './editor.mjs';
 import { connectLegend } from './legend.mjs';
-import { connectLinks, hoverEnded, paneScrolled, pointAt, recordHelp } from './links.mjs';
+import { connectLinks, hoverEnded, pointAt, recordHelp } from './links.mjs';
+import { connectPanes, paneScrolled } from './panes.mjs';
 import { editorSource, startRun } from './runs.mjs';
 import { $, state } from './state.mjs';
 
@@ -15,6 +16,7 @@ state.editor = createEditor($('editor'), {
   scrolled: () => paneScrolled('editor'),
 });
 connectLinks();
+connectPanes();
 connectLegend();
 connectSources();
 $('record').textContent = recordHelp;
