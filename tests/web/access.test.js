@@ -1,5 +1,6 @@
 // The page audited by axe-core (the engine of the browsers' accessibility audits) at a desktop's
-// and a phone's size, with a listing linked and a symbol in hand: no violation of any rule.
+// and a phone's size, with a listing linked and a symbol in hand, then with the Symbols panel
+// open: no violation of any rule.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -20,14 +21,17 @@ for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 
     await support.openSource(page, Buffer.from("program p;\r\nx := 1 $ '';\r\n", 'latin1'));
     await page.hover('.sym >> nth=1');
     await page.addScriptTag({ content: axeSource });
-    const violations = await page.evaluate(async () => {
-      const result = await axe.run(document);
-      return result.violations.map(({ id, impact, nodes }) => ({
-        id,
-        impact,
-        targets: nodes.map((node) => node.target.join(' ')),
-      }));
-    });
-    assert.deepEqual(violations, []);
+    const violations = () =>
+      page.evaluate(async () => {
+        const result = await axe.run(document);
+        return result.violations.map(({ id, impact, nodes }) => ({
+          id,
+          impact,
+          targets: nodes.map((node) => node.target.join(' ')),
+        }));
+      });
+    assert.deepEqual(await violations(), []);
+    await page.click('#legend-toggle');
+    assert.deepEqual(await violations(), [], 'with the Symbols panel open');
   });
 }
