@@ -13,11 +13,12 @@ const listingPane = $('listing');
 const escapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
 export const escapeHtml = (text) => text.replace(/[&<>"]/g, (character) => escapes[character]);
 
-// A line of symbol names: each name and each mark an element, numbered in their order; `count`
-// holds the numbers of the first name and mark, moved on past this line's.
+// A line of symbol names: each name and each mark an element, numbered in their order (the line
+// holds the number of its first name, each caret its own); `count` holds the numbers of the next
+// name and mark, moved on past this line's.
 function namesHtml(line, count) {
   const text = line.text;
-  let html = `<div class="names" data-line="${line.line}" data-s="${count.names}" data-m="${count.marks}">`;
+  let html = `<div class="names" data-line="${line.line}" data-s="${count.names}">`;
   let end = 0;
   namesToken.lastIndex = 0;
   for (let match; namesToken.lastIndex < text.length && (match = namesToken.exec(text)); ) {
