@@ -3,7 +3,8 @@
 // generated source of MEGABYTES (default 1) opened, until its first lines are painted, its whole
 // listing is on the page and its names are linked to their records, with the longest stretch in
 // which the page did not answer; and on a source of 100 KB, how long a highlight takes to follow
-// the pointer. Usage, after bash tests/web/run:
+// the pointer over the source and onto the listing's names and carets. Usage, after
+// bash tests/web/run:
 //   cmake --build build/symbols --target make_source && node bench/web-listing.js [MEGABYTES]
 'use strict';
 
@@ -75,7 +76,9 @@ async function openSource(page, source) {
     notes.gaps = [];
     const start = performance.now();
     input.dispatchEvent(new Event('change'));
-    while (notes.linked.length === before.linked) await new Promise((r) => setTimeout(r, 20));
+    const waiting = () => notes.linked.length === before.linked || notes.done.length === before.done;
+    while (waiting()) await new Promise((r) => setTimeout(r, 20));
+    await new Promise((r) => setTimeout(r, 200)); // the stalls just after count too
     return {
       painted: notes.painted[before.painted] - start,
       listed: notes.done[before.done] - start,
@@ -106,6 +109,44 @@ async function pointerLatency(page, count) {
     await page.waitForTimeout(20);
   }
   return page.evaluate(() => benchMoves);
+}
+
+// Moves the pointer onto `count` names and carets spread over the whole listing, each scrolled
+// into view first; for each, the time from the event until the page's handlers are done, and
+// until the frame that shows the highlight has been painted (a task posted from that frame runs
+// once it is).
+async function listingLatency(page, count) {
+  const total = await page.evaluate(() => {
+    window.benchHovers = [];
+    let begun = 0; // when the page began to handle the event: before its own handlers
+    document.addEventListener('mouseover', () => (begun = performance.now()), { capture: true });
+    document.getElementById('listing').addEventListener('mouseover', (event) => {
+      if (!event.target.closest('.sym, .mark')) return;
+      const now = performance.now();
+      const queued = begun - event.timeStamp;
+      const handled = now - begun;
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () =>
+          benchHovers.push({ queued, handled, painted: performance.now() - begun });
+        channel.port2.postMessage(0);
+      });
+    });
+    return document.querySelectorAll('#output .sym, #output .mark').length;
+  });
+  for (let k = 0; k < count; ++k) {
+    await page.mouse.move(1, 1); // off the listing while it scrolls
+    const box = await page.evaluate((index) => {
+      const item = document.querySelectorAll('#output .sym, #output .mark')[index];
+      item.scrollIntoView({ block: 'center', inline: 'center' });
+      const { left, top, width, height } = item.getBoundingClientRect();
+      return { x: left + width / 2, y: top + height / 2 };
+    }, Math.floor((k * total) / count));
+    await page.waitForTimeout(30);
+    await page.mouse.move(box.x, box.y);
+    await page.waitForTimeout(30);
+  }
+  return page.evaluate(() => benchHovers);
 }
 
 async function main() {
@@ -150,12 +191,20 @@ async function main() {
     const { context, page } = await openPage(browser);
     await openSource(page, small);
     const moves = await pointerLatency(page, 300);
+    const hovers = await listingLatency(page, 300);
     await context.close();
     const handled = moves.map((move) => move.handled);
     const frames = moves.map((move) => move.frame);
     console.log(`the pointer over a source of ${small.length} bytes, ${moves.length} moves:`);
     console.log(`  handlers done: median ${ms(median(handled))}, longest ${ms(Math.max(...handled))}`);
     console.log(`  next frame begun: median ${ms(median(frames))}, longest ${ms(Math.max(...frames))}`);
+    const figures = (key) => {
+      const values = hovers.map((hover) => hover[key]);
+      return `median ${ms(median(values))}, longest ${ms(Math.max(...values))}`;
+    };
+    console.log(`the pointer onto ${hovers.length} names and carets of its listing, from the page's`);
+    console.log(`handling of the event (before it, the browser held the event ${figures('queued')}):`);
+    console.log(`  handlers done: ${figures('handled')}; highlight painted: ${figures('painted')}`);
   } finally {
     await browser.close();
   }

@@ -1,12 +1,15 @@
-// The page's editor: CodeMirror, bundled into editor.js by esbuild. Lines are numbered from 0 as
-// the listing numbers them; each line's own line end (CR LF, CR or LF) is kept beside the text,
-// new lines taking the source's first kind; control characters show as their control pictures and
-// bytes outside UTF-8 as their hexadecimal value. Three layers of marks: the lexical errors, the
-// occurrences of a chosen symbol, and the symbol or mark in hand.
+// The page's editor: CodeMirror. Lines are numbered from 0 as the listing numbers them; each
+// line's own line end (CR LF, CR or LF) is kept beside the text, new lines taking the source's
+// first kind; control characters show as their control pictures, bytes outside UTF-8 as their
+// hexadecimal value, a byte order mark by name, tabs as wide as the listing expands them. Three
+// layers of marks: the lexical errors, the occurrences of a chosen symbol, and places at line
+// ends; the symbol or mark in hand is painted with highlights.
 import { ChangeSet, EditorState, StateEffect, StateField } from '@codemirror/state';
 import {
   Decoration,
   EditorView,
+  MatchDecorator,
+  ViewPlugin,
   WidgetType,
   drawSelection,
   highlightSpecialChars,
@@ -67,7 +70,7 @@ class PlaceWidget extends WidgetType {
   }
 }
 
-const layerNames = ['errors', 'chosen', 'current'];
+const layerNames = ['errors', 'chosen', 'places'];
 const setLayer = StateEffect.define();
 const layers = layerNames.map((name) =>
   StateField.define({
@@ -79,7 +82,8 @@ const layers = layerNames.map((name) =>
       }
       return set;
     },
-    provide: (field) => EditorView.decorations.from(field),
+    // Outside the boxes of special characters, which would hide a mark of the same range.
+    provide: (field) => EditorView.outerDecorations.from(field),
   }),
 );
 
@@ -92,7 +96,9 @@ function markSet(doc, ranges) {
     const inLine = to > from && doc.lineAt(from).to > from;
     if (inLine) {
       const end = Math.min(to, doc.length);
-      marks.push(Decoration.mark({ class: className, attributes }).range(from, end));
+      // Inclusive, so that it wraps the box of a special character that spans the same range.
+      const mark = Decoration.mark({ class: className, attributes, inclusive: true });
+      marks.push(mark.range(from, end));
     } else {
       const widget = new PlaceWidget(className);
       marks.push(Decoration.widget({ widget, side: 1 }).range(Math.min(from, doc.length)));
@@ -110,6 +116,10 @@ function renderSpecial(code, description) {
     box.className = 'cm-raw-byte';
     box.textContent = hex;
     box.title = `byte ${hex} (hexadecimal), not part of a UTF-8 character`;
+  } else if (code === 0xfeff) {
+    box.className = 'cm-raw-byte cm-bom';
+    box.textContent = 'BOM';
+    box.title = 'byte order mark (U+FEFF, bytes EF BB BF): the scanner sees three bytes';
   } else {
     box.className = 'cm-control';
     box.textContent = code < 32 || code === 127 ? controlPicture(code) : '\u2022';
@@ -119,24 +129,115 @@ function renderSpecial(code, description) {
   return box;
 }
 
+// The positions the listing gives the bytes of `text`: each visible byte one, a control character
+// none, a tab as many as reach the next position 8k + 1 (the rule the listing expands tabs by).
+function listedWidth(text) {
+  let taken = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.charCodeAt(i);
+    if (code === 9) {
+      do ++taken;
+      while (taken % 8 !== 1);
+    } else if (code >= 0xd800 && code <= 0xdbff) {
+      taken += 4; // a surrogate pair
+      ++i;
+    } else if (code >= 32) {
+      taken += code < 0x80 || (code >= 0xf780 && code <= 0xf7ff) ? 1 : code < 0x800 ? 2 : 3;
+    }
+  }
+  return taken;
+}
+
+// A tab as wide as the listing shows it, so that the characters after it stand where they are
+// listed.
+class TabWidget extends WidgetType {
+  constructor(width) {
+    super();
+    this.width = width;
+  }
+  eq(other) {
+    return other.width === this.width;
+  }
+  toDOM() {
+    const box = document.createElement('span');
+    box.className = 'cm-tab';
+    box.textContent = '\t';
+    box.style.width = `${this.width}ch`;
+    return box;
+  }
+}
+
+const tabs = new MatchDecorator({
+  regexp: /\t/g,
+  decoration: (match, view, pos) => {
+    const line = view.state.doc.lineAt(pos);
+    const before = line.text.slice(0, pos - line.from);
+    const width = listedWidth(`${before}\t`) - listedWidth(before);
+    return Decoration.replace({ widget: new TabWidget(width) });
+  },
+});
+const listedTabs = ViewPlugin.define((view) => ({
+  decorations: tabs.createDeco(view),
+  update(update) {
+    this.decorations = tabs.updateDeco(update, this.decorations);
+  },
+}), { decorations: (plugin) => plugin.decorations });
+
+// The symbol or mark in hand is painted with the browser's highlights over the editor's own text,
+// not as a decoration: it changes with every move of the pointer, and a decoration would have the
+// editor draw and measure its lines again each time. Names of the highlights by kind; a place at
+// a line end has no text to paint and is a decoration ('places').
+const currentHighlights = { current: 'editor-current', mark: 'editor-mark', literal: 'editor-literal' };
+
+function paintCurrent(view, ranges) {
+  const found = {};
+  const { from: top, to: bottom } = view.viewport;
+  for (const { from, to, kind } of ranges) {
+    const start = Math.max(from, top);
+    const end = Math.min(to, bottom);
+    if (start >= end) continue;
+    const range = document.createRange();
+    const first = view.domAtPos(start, 1);
+    const last = view.domAtPos(end, -1);
+    range.setStart(first.node, first.offset);
+    range.setEnd(last.node, last.offset);
+    (found[kind] ||= []).push(range);
+  }
+  for (const [kind, name] of Object.entries(currentHighlights)) {
+    if (found[kind]) CSS.highlights.set(name, new Highlight(...found[kind]));
+    else CSS.highlights.delete(name);
+  }
+}
+
 // The editor in `parent`. `on` holds the page's callbacks: changed(update) after each change of
 // the text, caret(pos) when the cursor moves, pointer(pos or null) as the pointer moves over the
 // text, scrolled() when the editor scrolls.
-function createEditor(parent, on) {
+export function createEditor(parent, on) {
+  // Tab inserts a tab only once the student has clicked or typed in the source; coming in by
+  // Tab, or after Escape, it moves on through the page.
+  let editing = false;
+  let current = []; // the ranges in hand: {from, to, kind}
+  let places = ''; // the places at line ends drawn for them
   const extensions = [
     // The empty line after a last line end is not listed, so it has no number.
     lineNumbers({
       formatNumber: (n, state) =>
         n > 1 && n === state.doc.lines && state.doc.line(n).length === 0 ? '' : String(n - 1),
     }),
+    ...layers,
     highlightSpecialChars({ render: renderSpecial, addSpecialChars: /[\uf780-\uf7ff]/g }),
+    listedTabs,
     history(),
     drawSelection(),
     EditorState.tabSize.of(8),
     noLoneSurrogates,
     lineEnds,
-    ...layers,
-    keymap.of([{ key: 'Tab', run: insertTab }, ...standardKeymap, ...historyKeymap]),
+    keymap.of([
+      { key: 'Tab', run: (view) => editing && insertTab(view) },
+      { key: 'Escape', run: () => ((editing = false), false) },
+      ...standardKeymap,
+      ...historyKeymap,
+    ]),
     EditorView.contentAttributes.of({
       'aria-label': 'Source',
       'aria-describedby': 'editor-help',
@@ -145,10 +246,28 @@ function createEditor(parent, on) {
       autocorrect: 'off',
     }),
     EditorView.updateListener.of((update) => {
+      if (update.transactions.some((tr) => tr.isUserEvent('input') || tr.isUserEvent('delete'))) {
+        editing = true;
+      }
+      if (update.docChanged) {
+        current = current.map(({ from, to, kind }) => ({
+          from: update.changes.mapPos(from, 1),
+          to: update.changes.mapPos(to, -1),
+          kind,
+        }));
+      }
+      // The lines drawn may have changed: the highlights are painted on the new ones.
+      if (current.length) paintCurrent(update.view, current);
       if (update.docChanged) on.changed(update);
       if (update.selectionSet) on.caret(update.state.selection.main.head);
     }),
     EditorView.domEventHandlers({
+      pointerdown() {
+        editing = true;
+      },
+      blur() {
+        editing = false;
+      },
       mousemove(event, view) {
         const found = view.posAndSideAtCoords({ x: event.clientX, y: event.clientY });
         if (!found) return on.pointer(null);
@@ -176,18 +295,23 @@ function createEditor(parent, on) {
     },
     doc: () => view.state.doc,
     ends: () => view.state.field(lineEnds).ends,
-    fallback: () => view.state.field(lineEnds).fallback,
-    // The ranges of layer `name`, each {from, to}, in order.
-    marks(name) {
-      const found = [];
-      const set = view.state.field(layers[layerNames.indexOf(name)]);
-      set.between(0, view.state.doc.length, (from, to) => {
-        found.push({ from, to });
-      });
-      return found;
-    },
     setMarks(name, ranges) {
       view.dispatch({ effects: setLayer.of({ name, set: markSet(view.state.doc, ranges) }) });
+    },
+    // The ranges in hand ({from, to, kind}: kind 'current', 'mark' or 'literal'), painted at once.
+    setCurrent(ranges) {
+      const doc = view.state.doc;
+      const atLineEnd = ({ from, to }) => !(to > from && doc.lineAt(from).to > from);
+      current = ranges.filter((range) => !atLineEnd(range));
+      paintCurrent(view, current);
+      const placed = ranges
+        .filter(atLineEnd)
+        .map(({ from, kind }) => ({ from, to: from, className: `cm-${kind}` }));
+      const key = JSON.stringify(placed);
+      if (key !== places) {
+        places = key;
+        this.setMarks('places', placed);
+      }
     },
     // Scrolls the editor, and nothing around it, so that `pos`..`end` is in view: the middle of
     // the view when it was out of it.
@@ -234,4 +358,3 @@ function createEditor(parent, on) {
   };
 }
 
-window.createEditor = createEditor;

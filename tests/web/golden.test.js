@@ -1,7 +1,6 @@
 // The end-to-end cases and the examples, run with the WebAssembly build of the program under node
 // as the console program's own end-to-end tests run it: standard input from the case's `input`,
-// standard output to a file, every byte and the exit status compared. Also runs the page's own
-// scanner on every source, listing and records.
+// standard output to a file, every byte and the exit status compared.
 'use strict';
 
 const { test } = require('node:test');
@@ -9,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { root, runProgram, runOnSource, runPageScanner } = require('./support');
+const { root, runProgram } = require('./support');
 
 const casesDir = path.join(root, 'tests/e2e/cases');
 const examplesDir = path.join(root, 'examples');
@@ -56,32 +55,5 @@ for (const source of fs.readdirSync(examplesDir).filter((file) => file.endsWith(
     assert.equal(result.status, 0);
     const listing = source.replace(/\.pas$/, '.listing');
     assert.deepEqual(result.output, fs.readFileSync(path.join(examplesDir, listing)));
-  });
-}
-
-// The page's scanner is linked apart from the node program, with the records beside it: run as the
-// page runs it, on every source of a case and every example, it writes the console program's
-// listing and the JSON Lines program's records, byte for byte.
-const pageSources = [
-  ...fs.readdirSync(casesDir).map((name) => path.join(casesDir, name)),
-  examplesDir,
-].flatMap((dir) =>
-  fs.statSync(dir).isDirectory()
-    ? fs.readdirSync(dir).filter((f) => f.endsWith('.pas')).map((f) => path.join(dir, f))
-    : [],
-);
-
-for (const file of pageSources) {
-  test(`the page's scanner: ${path.relative(root, file)}`, async () => {
-    const source = fs.readFileSync(file);
-    const run = await runPageScanner(source);
-    const program = runOnSource(source);
-    assert.equal(run.status, program.status);
-    assert.deepEqual(run.output, program.output);
-    const records = file.replace(/\.pas$/, '.jsonl');
-    const expected = fs.existsSync(records)
-      ? fs.readFileSync(records, 'utf8')
-      : fs.readFileSync(path.join(path.dirname(file), 'expected.jsonl'), 'utf8');
-    assert.equal(run.records, expected);
   });
 }

@@ -1,15 +1,26 @@
-// The page's reading of sources and listings (web/listing.js), checked against the program itself:
-// its WebAssembly build lists the sources under node, and the page's rules must find in that
-// output what the program put there.
+// The page's reading of sources, listings and addresses (web/encodings.mjs, output.mjs and
+// fragment.mjs), checked against the program itself: its WebAssembly build lists the sources
+// under node, and the page's rules must find in that output what the program put there.
 'use strict';
 
-const { test } = require('node:test');
+const { test, before } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { root, runProgram, runOnSource } = require('./support');
-const listing = require(path.join(root, 'web/listing.js'));
+const { root, runProgram, runOnSource, pageModule } = require('./support');
+
+// The page's modules that read sources, outputs and addresses.
+let listing;
+before(async () => {
+  const modules = ['encodings.mjs', 'output.mjs', 'fragment.mjs'];
+  listing = Object.assign({}, ...(await Promise.all(modules.map(pageModule))));
+});
+
+const readOutput = (output, status) => {
+  const reader = listing.outputReader(output, status);
+  return { lines: reader.next(Infinity), ended: reader.ended };
+};
 
 const bytes = (...values) => Uint8Array.from(values.flat());
 const ascii = (text) => [...Buffer.from(text, 'latin1')];
@@ -18,7 +29,7 @@ const ascii = (text) => [...Buffer.from(text, 'latin1')];
 function listed(source) {
   const run = runOnSource(source);
   const output = run.output.toString('latin1');
-  return { run, output, ...listing.readOutput(output, run.status) };
+  return { run, output, ...readOutput(output, run.status) };
 }
 
 const sources = {
@@ -139,26 +150,20 @@ test("an address's fragment: the source, its name, and what is wrong with it", (
   }
 });
 
-test('records as a table: each record found by number, its text kept', () => {
-  const lines = [
-    '{"kind":"symbol","symbol":"ident","line":0,"column":1,"end_line":0,"end_column":1,' +
-      '"offset":0,"end_offset":1,"word":"x","reserved":false}',
-    '{"kind":"mark","number":24,"line":1,"column":3,"offset":9,"shown":false}',
-    '{"kind":"symbol","symbol":"stringt","line":1,"column":5,"end_line":2,"end_column":2,' +
-      '"offset":11,"end_offset":20,"text":"\u00e9\u00e9","length":2}',
-  ];
-  const table = listing.recordTable(`${lines.join('\n')}\n`);
-  assert.deepEqual([...table.kind], [36, listing.markKind, 3]);
-  assert.deepEqual([...table.offset], [0, 9, 11]);
-  assert.deepEqual([...table.end], [1, 9, 20]);
-  assert.deepEqual([...table.endLine], [0, 1, 2]);
-  assert.deepEqual([...table.number], [0, 24, 0]);
-  assert.deepEqual([...table.shown], [0, 0, 0]);
-  lines.forEach((line, i) => {
-    const text = Buffer.from(table.text.subarray(table.starts[i], table.starts[i + 1] - 1));
-    assert.equal(text.toString('utf8'), line);
-  });
-  assert.equal(listing.symbolNames.length, 51);
+test("the symbols' names and meanings and the marks' come from the scanner's list", async () => {
+  const records = await pageModule('records.mjs');
+  const meaning = (name) => records.symbolMeanings[records.symbolNames.indexOf(name)];
+  assert.equal(records.symbolNames.length, 51);
+  assert.deepEqual([records.symbolNames[0], records.symbolNames[50]], ['intcon', 'thensy']);
+  const spelled = [['becomes', ':='], ['colon', ':, ..'], ['neg', '<>, #'], ['procedursy', 'procedure']];
+  for (const [name, spelling] of spelled) assert.equal(meaning(name), spelling);
+  assert.ok(records.symbolMeanings.every((words) => words.length > 0));
+  assert.deepEqual([21, 24, 38, 25].map(records.markMeaning), [
+    'a number literal out of range',
+    'a character that begins no symbol',
+    'an empty string literal',
+    'error 25',
+  ]);
 });
 
 const examples = fs.readdirSync(path.join(root, 'examples')).filter((f) => f.endsWith('.pas'));
@@ -190,7 +195,7 @@ test("a failed run's report is read apart", () => {
   const run = runProgram(work, Buffer.from('missing.pas\r\n'));
   fs.rmSync(work, { recursive: true, force: true });
   const output = run.output.toString('latin1');
-  const { lines } = listing.readOutput(output, run.status);
+  const { lines } = readOutput(output, run.status);
   const report = lines.filter((line) => line.kind === 'report');
   assert.equal(run.status, 2);
   assert.match(report[0].text, /^Runtime error 2 at 0x[0-9A-F]{8}$/);

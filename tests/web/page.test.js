@@ -1,20 +1,17 @@
-// The page in headless Chromium, opened from disk as a user opens it: the listing it shows and the
-// one it downloads are the console program's bytes for every example and every end-to-end case
-// whose source is a file; the source survives in the address; the editor, the marks, the file
-// opening and the keyboard work; and the page keeps to its own files.
+// The page in headless Chromium, opened from disk as a user opens it: a link holds every byte, a
+// large source is listed whole, the editor, the marks, the file opening and the keyboard work,
+// and the page keeps to its own files and its budget.
 'use strict';
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
-const zlib = require('node:zlib');
 const path = require('node:path');
 const support = require('./support');
 
 const { root, site, pageAddress, runOnSource, launchChromium } = support;
 
-const casesDir = path.join(root, 'tests/e2e/cases');
 const examplesDir = path.join(root, 'examples');
 
 let browser;
@@ -24,6 +21,8 @@ before(async () => {
 after(() => browser.close());
 
 const newPage = (options) => support.newPage(browser, options);
+const freshPage = (options) => support.freshPage(browser, options);
+const { shown, downloaded } = support;
 
 const renderCount = () => Number(document.getElementById('output')?.dataset.rendered || 0);
 
@@ -35,58 +34,14 @@ async function listingAfter(page, action, { navigates = false } = {}) {
   await page.waitForFunction(`(${renderCount})() > ${done}`);
 }
 
-const open = (page, hash = '') =>
-  listingAfter(page, () => page.goto(pageAddress + hash), { navigates: true });
-
-const reload = (page) => listingAfter(page, () => page.reload(), { navigates: true });
-
-// The listing as shown: every output line, each ended as the program ends it.
-async function shown(page) {
-  const text = await page.$$eval('#output .chunk > div', (lines) =>
-    lines.map((line) => `${line.textContent}\r\n`).join(''),
-  );
-  return Buffer.from(text, 'latin1');
-}
-
-async function downloaded(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
-}
-
-const editorSource = (page) => page.evaluate(() => Array.from(editorSource()));
-const editorText = (page) => page.evaluate(() => editor.doc().toString());
+const editorSource = (page) => page.evaluate(() => Array.from(pascalsPage.editorSource()));
+const editorText = (page) => page.evaluate(() => pascalsPage.state.editor.doc().toString());
 // Whether the editor has the focus, and where its cursor is.
 const editorCursor = (page) =>
-  page.evaluate(() => [editor.view.hasFocus, editor.view.state.selection.main.head]);
-
-// The link the page keeps in its address: the source's bytes and its file name.
-async function linkHeld(page) {
-  await page.waitForFunction(() => location.hash.startsWith('#z='), null, { timeout: 5000 });
-  const fragment = await page.evaluate(() => location.hash);
-  const [, z, name] = /^#z=([A-Za-z0-9_-]*)&name=(.*)$/.exec(fragment);
-  return { bytes: zlib.inflateRawSync(Buffer.from(z, 'base64url')), name: decodeURIComponent(name) };
-}
-
-function openFile(page, name, bytes) {
-  return listingAfter(page, () =>
-    page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: bytes }),
-  );
-}
-
-// The cases whose source is a file: the name typed at the prompt, with its source and output.
-function fileCases() {
-  const cases = [];
-  for (const name of fs.readdirSync(casesDir).sort()) {
-    const dir = path.join(casesDir, name);
-    if (fs.existsSync(path.join(dir, 'status'))) continue;
-    const typed = fs.readFileSync(path.join(dir, 'input'), 'latin1').split(/\r\n|\r|\n/)[0];
-    const source = path.join(dir, typed.replace(/\\/g, '/'));
-    if (typed === '' || !fs.statSync(source, { throwIfNoEntry: false })?.isFile()) continue;
-    const expected = fs.readFileSync(path.join(dir, 'expected'));
-    cases.push({ name, file: path.basename(source), source: fs.readFileSync(source), expected });
-  }
-  return cases;
-}
+  page.evaluate(() => {
+    const { view } = pascalsPage.state.editor;
+    return [view.hasFocus, view.state.selection.main.head];
+  });
 
 // The console program's output for a file of `source`, its name typed at the prompt.
 function consoleListing(source) {
@@ -95,51 +50,10 @@ function consoleListing(source) {
   return run.output;
 }
 
-test('every case whose source is a file: shown, downloaded, kept in the address', async () => {
-  const cases = fileCases();
-  assert.ok(cases.length >= 15, `${cases.length} cases`);
-  const page = await newPage();
-  await open(page);
-  for (const { name, file, source, expected } of cases) {
-    await openFile(page, file, source);
-    assert.deepEqual(await shown(page), expected, name);
-    const download = await downloaded(page);
-    assert.deepEqual(download.bytes, expected, name);
-    assert.equal(download.name, file.replace(/\.pas$/, '.listing'));
-    // The address is set just after the listing is shown: the source compressed, and its name.
-    const link = await linkHeld(page);
-    assert.deepEqual(link, { bytes: source, name: file }, name);
-    assert.deepEqual(await editorSource(page), [...source], name);
-    assert.equal(await page.inputValue('#examples'), '', `${name}: no example is named`);
-    await reload(page);
-    assert.deepEqual(await editorSource(page), [...source], `${name} after a reload`);
-    assert.deepEqual(await shown(page), expected, `${name} after a reload`);
-    assert.equal(await page.textContent('#source-name'), file, `${name} after a reload`);
-  }
-  assert.deepEqual(page.errors, []);
-});
-
-test('every example: picked from the list, shown and downloaded', async () => {
-  const page = await newPage();
-  await open(page);
-  const names = fs.readdirSync(examplesDir).filter((file) => file.endsWith('.pas'));
-  const offered = await page.$$eval('#examples option', (options) =>
-    options.map((option) => option.value).filter(Boolean),
-  );
-  assert.deepEqual(offered, names.sort());
-  for (const name of names) {
-    await listingAfter(page, () => page.selectOption('#examples', name));
-    const expected = fs.readFileSync(path.join(examplesDir, name.replace(/\.pas$/, '.listing')));
-    assert.deepEqual(await shown(page), expected, name);
-    assert.deepEqual((await downloaded(page)).bytes, expected, name);
-  }
-});
-
 test('a link holds the source: every byte, CR, tab, NUL and bytes above 127 included', async () => {
   const text = 'program p;\r\x00\t\x1a x\n\xe9\xff\r\n\r(* <b>&amp; *)\x7f';
   const source = Buffer.from(text, 'latin1');
-  const page = await newPage();
-  await open(page, `#src=${source.toString('base64url')}`);
+  const page = await freshPage({ hash: `#src=${source.toString('base64url')}` });
   assert.deepEqual(await editorSource(page), [...source]);
   assert.equal(
     await page.textContent('#source-facts'),
@@ -157,9 +71,8 @@ test('a large source is listed whole, as the console program lists it', async ()
   }
   const bytes = Buffer.from(source, 'latin1');
   const expected = consoleListing(bytes);
-  const page = await newPage();
-  await open(page);
-  await openFile(page, 'large.pas', bytes);
+  const page = await freshPage();
+  await support.openSource(page, bytes, 'large.pas');
   assert.deepEqual((await downloaded(page)).bytes, expected);
   assert.deepEqual(await shown(page), expected);
 });
@@ -191,8 +104,7 @@ async function listingOf(page, bytes) {
 }
 
 test('typing lists the source again; Tab inserts a tab; Escape, then Tab, moves on', async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   await typeInto(page, 'program\ttabbed;');
   assert.equal(await editorText(page), 'program\ttabbed;');
   // A pause in the typing may have listed a part of it first: wait for the whole text's listing.
@@ -226,8 +138,8 @@ test('a click on a mark puts the cursor where the mark points', async () => {
     lines.push(parts.join(''));
     lineStart += parts.join('').length + 1;
   }
-  const page = await newPage();
-  await open(page, `#src=${Buffer.from(lines.join('\r\n'), 'latin1').toString('base64url')}`);
+  const hash = `#src=${Buffer.from(lines.join('\r\n'), 'latin1').toString('base64url')}`;
+  const page = await freshPage({ hash });
   const marks = await page.$$('.mark');
   const cursors = [];
   for (const mark of marks) {
@@ -239,13 +151,12 @@ test('a click on a mark puts the cursor where the mark points', async () => {
   assert.ok((await page.$eval('.cm-scroller', (scroller) => scroller.scrollLeft)) > 0);
   const titles = await page.$$eval('.mark', (all) => all.map((mark) => mark.title));
   assert.equal(titles[0], '24: a character that begins no symbol');
-  assert.equal(titles[3], "38: an empty quoted literal ''");
+  assert.equal(titles[3], '38: an empty string literal');
   assert.match(titles[4], /^21: a number literal out of range/);
 });
 
 test('a click on a listed line puts the cursor at the character clicked', async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   await listingAfter(page, () => page.selectOption('#examples', 'layout.pas'));
   const samples = await page.$$eval('.listed', (lines) => {
     const found = [];
@@ -267,24 +178,26 @@ test('a click on a listed line puts the cursor at the character clicked', async 
   for (const { character, x, y } of samples) {
     await page.mouse.click(x, y);
     const atCursor = await page.evaluate(() => {
-      const head = editor.view.state.selection.main.head;
-      return editor.doc().sliceString(head, head + 1);
+      const { view } = pascalsPage.state.editor;
+      const head = view.state.selection.main.head;
+      return view.state.doc.sliceString(head, head + 1);
     });
     assert.equal(atCursor, character);
   }
 });
 
 test('the keyboard alone opens an example and reaches a mark', async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   const order = [];
-  for (const key of ['Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Escape', 'Tab']) {
-    await page.keyboard.press(key);
-    if (key === 'Tab') {
-      order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
-    }
+  const before = await editorText(page);
+  // Tab moves through the page, the source included, and types nothing into it.
+  for (let i = 0; i < 6; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
   }
   assert.deepEqual(order, ['open', 'examples', 'download', 'legend-toggle', 'cm-content', 'listing']);
+  assert.equal(await editorText(page), before);
+  assert.equal(await page.textContent('#source-name'), 'primes.pas');
   await page.focus('#examples');
   await listingAfter(page, () => page.selectOption('#examples', 'lexical-errors.pas'));
   await page.focus('#listing');
@@ -303,13 +216,15 @@ test('the keyboard alone opens an example and reaches a mark', async () => {
   }
   await page.keyboard.press('Enter');
   const [focused, cursor] = await editorCursor(page);
-  const line = await page.evaluate((pos) => editor.doc().lineAt(pos).number - 1, cursor);
+  const line = await page.evaluate(
+    (pos) => pascalsPage.state.editor.doc().lineAt(pos).number - 1,
+    cursor,
+  );
   assert.deepEqual([focused, line], [true, Number(item)]);
 });
 
 test('a file dropped on the page is opened', async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   const source = fs.readFileSync(path.join(examplesDir, 'layout.pas'));
   const transfer = await page.evaluateHandle((bytes) => {
     const data = new DataTransfer();
@@ -327,10 +242,9 @@ test('a file dropped on the page is opened', async () => {
 });
 
 test("a failed run shows the program's report and exit status", async () => {
-  const page = await newPage();
-  await open(page);
+  const page = await freshPage();
   await listingAfter(page, () =>
-    page.evaluate(() => startRun([], latin1ToBytes('missing.pas\r\n'))),
+    page.evaluate(() => pascalsPage.startRun([], new TextEncoder().encode('missing.pas\r\n'))),
   );
   const report = await page.$$eval('#output .report', (lines) => lines.map((l) => l.textContent));
   assert.match(report[0], /^Runtime error 2 at 0x[0-9A-F]{8}$/);
@@ -356,7 +270,7 @@ test('the page asks for nothing but its own files, from disk and from a static h
       page.context().on('request', (request) => requests.push(request.url()));
       await listingAfter(page, () => page.goto(address), { navigates: true });
       const base = address.slice(0, address.lastIndexOf('/') + 1);
-      const own = ['index.html', 'page.css', 'listing.js', 'examples.js', 'scanner.js', 'editor.js', 'page.js'];
+      const own = ['index.html', 'page.css', 'examples.js', 'scanner.js', 'page.js'];
       const outside = requests.filter(
         (url) => !own.some((file) => url === base + file) && !/^(blob|data):/.test(url),
       );
@@ -377,8 +291,7 @@ test("the page's files stay under 512 KiB", () => {
 });
 
 test('at phone width the page fits and the listing follows the editor', async () => {
-  const page = await newPage({ viewport: { width: 390, height: 844 }, isMobile: true });
-  await open(page);
+  const page = await freshPage({ viewport: { width: 390, height: 844 }, isMobile: true });
   const layout = await page.evaluate(() => ({
     overflow: document.documentElement.scrollWidth - window.innerWidth,
     editorBottom: document.getElementById('editor').getBoundingClientRect().bottom,

@@ -67,30 +67,31 @@ async function launchChromium() {
 
 const pageAddress = `file://${path.join(site, 'index.html')}`;
 
+// The page's modules as built (with the one made from the scanner's list of symbols), for the
+// tests under node.
+const pageModule = (name) => import(path.join(build, 'web/page', name));
+
 // The page's own scanner (site/scanner.js) run under node as the page runs it in a worker, on
 // `message`: resolves to its answer.
 function runScannerWorker(message) {
-  const listing = require(path.join(root, 'web/listing.js'));
   const text = fs.readFileSync(path.join(site, 'scanner.js'), 'utf8');
   return new Promise((resolve) => {
     const self = { location: { href: 'blob:' }, postMessage: resolve };
-    const { symbolNames, markKind, recordTable, bytesToLatin1 } = listing;
     const globals = { self, importScripts() {}, atob, WebAssembly, TextEncoder, TextDecoder };
-    const given = { symbolNames, markKind, recordTable, bytesToLatin1 };
-    vm.runInContext(`${text}\nscannerWorker()`, vm.createContext({ ...globals, ...given }));
+    vm.runInContext(`${text}\nscannerWorker()`, vm.createContext(globals));
     self.onmessage({ data: message });
   });
 }
 
-// The page's scanner on `source` as source.pas: its output and exit status, and its records'
-// JSON Lines.
+// The page's scanner on `source` as source.pas: its output and exit status, and its records in
+// the JSON Lines program's form.
 async function runPageScanner(source) {
   const files = [['source.pas', source]];
   const run = await runScannerWorker({ files, input: Buffer.from('source.pas\r\n\r\n') });
   if (run.failure !== undefined) throw new Error(run.failure);
-  const made = await runScannerWorker({ files, recordsOf: 'source.pas' });
-  if (!made.records) throw new Error(`no records: ${made.recordsFailure}`);
-  const records = Buffer.from(made.records.text).toString('utf8');
+  const { records: table } = await runScannerWorker({ files, recordsOf: 'source.pas' });
+  const { recordAt } = await pageModule('records.mjs');
+  const records = Array.from(table.kind, (_, i) => recordAt(table, i));
   return { output: Buffer.from(run.output), status: run.status, records };
 }
 
@@ -116,7 +117,7 @@ function symbolRecords(source) {
   const run = spawnSync(symbolsProgram, [], { input: source, maxBuffer: 1 << 30 });
   if (run.error) throw run.error;
   if (run.status !== 0) throw new Error(`pascals-symbols: exit status ${run.status}`);
-  return run.stdout.toString('utf8');
+  return run.stdout.toString('utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
 }
 
 // A page of its own in `browser`, 1280 x 800 unless `options` say otherwise, that keeps the
@@ -129,7 +130,67 @@ async function newPage(browser, options = {}) {
   return page;
 }
 
+const rendered = () => Number(document.getElementById('output')?.dataset.rendered || 0);
+const linked = () => Number(document.getElementById('output')?.dataset.linked || 0);
+
+// A page of its own opened at the page's address with `hash`, once its first listing is shown.
+async function freshPage(browser, { hash = '', ...options } = {}) {
+  const page = await newPage(browser, options);
+  await page.goto(pageAddress + hash);
+  await page.waitForFunction(`(${rendered})() > 0`);
+  return page;
+}
+
+// Opens `source` (bytes) as the file `name`, and waits until its listing is shown and linked.
+async function openSource(page, source, name = 'fixture.pas') {
+  const done = await page.evaluate(rendered);
+  await page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: Buffer.from(source) });
+  await page.waitForFunction(`(${rendered})() > ${done}`);
+  await page.waitForFunction(`(${linked})() === (${rendered})()`);
+}
+
+// The text of the editor's elements that match `selector`, as drawn, a place at a line end (where
+// there is no character to mark) as '|'.
+const drawnIn = (page, selector) =>
+  page.$$eval(`.cm-content ${selector}`, (all) =>
+    all.map((element) => (element.classList.contains('cm-place') ? '|' : element.textContent)),
+  );
+
+// What the editor paints for the symbol or mark in hand (kind 'current' or 'mark', or 'literal'
+// for the literal a mark concerns): the text under each of its highlights, a place at a line end
+// as '|'.
+const drawnCurrent = (page, kinds = ['current', 'mark']) =>
+  page.evaluate((kinds) => {
+    const found = [];
+    for (const kind of kinds) {
+      for (const range of CSS.highlights.get(`editor-${kind}`) || []) found.push(range.toString());
+      for (const place of document.querySelectorAll(`.cm-content .cm-place.cm-${kind}`)) found.push('|');
+    }
+    return found;
+  }, kinds);
+
+// The listing as shown: every output line, each ended as the program ends it.
+async function shown(page) {
+  const text = await page.$$eval('#output .chunk > div', (lines) =>
+    lines.map((line) => `${line.textContent}\r\n`).join(''),
+  );
+  return Buffer.from(text, 'latin1');
+}
+
+// The listing downloaded with the page's button: its file name and bytes.
+async function downloaded(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
 module.exports = {
+  shown,
+  downloaded,
+  drawnCurrent,
+  drawnIn,
+  pageModule,
+  freshPage,
+  openSource,
   runPageScanner,
   symbolRecords,
   root,

@@ -1,0 +1,26 @@
+// The page: the source in an editor, the program run on it in a worker as one types, and the
+// listing shown as the program writes it, its names and marks linked to the source's characters.
+// Bundled by esbuild into page.js.
+import { connectSources, openAddress, sourceEdited } from './address.mjs';
+import { createEditor } from './editor.mjs';
+import { connectLegend } from './legend.mjs';
+import { connectLinks, hoverEnded, pointAt, recordHelp } from './links.mjs';
+import { connectPanes, paneScrolled } from './panes.mjs';
+import { editorSource, startRun } from './runs.mjs';
+import { $, state } from './state.mjs';
+
+state.editor = createEditor($('editor'), {
+  changed: sourceEdited,
+  caret: (pos) => pointAt(pos, 'caret'),
+  pointer: (pos) => (pos === null ? hoverEnded('editor') : pointAt(pos, 'pointer')),
+  scrolled: () => paneScrolled('editor'),
+});
+connectLinks();
+connectPanes();
+connectLegend();
+connectSources();
+$('record').textContent = recordHelp;
+openAddress(true);
+
+// For the browser tests and a look from the console: the editor, its bytes, a run.
+window.pascalsPage = { state, editorSource, startRun };

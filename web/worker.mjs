@@ -1,0 +1,90 @@
+// The scanner's worker, bundled and run before the program's own start-up code (Module and
+// HEAPU8 are the program's): each worker runs the program once. The page posts {files, input}:
+// the files are written to the in-memory file system and input is what is typed at the prompt;
+// the worker answers {output, text, status}: every byte the program wrote to standard output, the
+// same read as text, and its exit status; or {failure} if the program broke down. Posted
+// {files, recordsOf}, it answers {records}: the table of the symbols and marks of the file named
+// `recordsOf` (see records.mjs), as the same scanner makes them.
+import { bytesToLatin1 } from './encodings.mjs';
+
+Module.noInitialRun = true;
+
+let input = new Uint8Array(0);
+let inputTaken = 0;
+let output = new Uint8Array(1 << 16);
+let outputLength = 0;
+
+Module.stdin = () => (inputTaken < input.length ? input[inputTaken++] : null);
+
+// Each write request on standard output is copied here as it is made. (emscripten's device for
+// an output callback notes the time at every request, which costs more than all the rest.)
+function takeOutput(stream, buffer, offset, length) {
+  if (outputLength + length > output.length) {
+    const grown = new Uint8Array(2 * (outputLength + length));
+    grown.set(output.subarray(0, outputLength));
+    output = grown;
+  }
+  output.set(buffer.subarray(offset, offset + length), outputLength);
+  outputLength += length;
+  return length;
+}
+
+Module.onExit = (status) => {
+  const written = output.slice(0, outputLength);
+  // The page reads the output as text, one character per byte: read here, off its thread.
+  const text = bytesToLatin1(written);
+  self.postMessage({ output: written.buffer, text, status }, [written.buffer]);
+};
+
+// The columns of the module's record table, in its order, each with its type.
+const columnTypes = {
+  kind: Uint8Array,
+  offset: Int32Array,
+  end: Int32Array,
+  line: Int32Array,
+  column: Int32Array,
+  endLine: Int32Array,
+  endColumn: Int32Array,
+  value: Int32Array,
+  real: Float64Array,
+  flag: Uint8Array,
+  textStart: Int32Array,
+};
+
+// The records of `path`, each column copied out of the module's memory into an array of its own.
+function postRecords(path) {
+  const at = Module.ccall('pascals_page_records', 'number', ['string'], [path]) >> 2;
+  const header = new Uint32Array(HEAPU8.buffer);
+  const [count, textLength, status] = header.subarray(at, at + 3);
+  const table = { status };
+  Object.entries(columnTypes).forEach(([name, Type], k) => {
+    const length = name === 'textStart' ? count + 1 : count;
+    table[name] = new Type(HEAPU8.buffer, header[at + 3 + k], length).slice();
+  });
+  table.text = HEAPU8.slice(header[at + 14], header[at + 14] + textLength);
+  const buffers = Object.values(table).flatMap((column) => column.buffer || []);
+  self.postMessage({ records: table }, buffers);
+}
+
+Module.onAbort = (what) => self.postMessage({ failure: String(what) });
+
+const runtimeReady = new Promise((resolve) => {
+  Module.onRuntimeInitialized = resolve;
+});
+
+self.onmessage = async ({ data }) => {
+  await runtimeReady;
+  for (const [name, bytes] of data.files) {
+    const slash = name.lastIndexOf('/');
+    if (slash > 0) Module.FS.mkdirTree(name.slice(0, slash));
+    Module.FS.writeFile(name, bytes);
+  }
+  if (data.recordsOf) {
+    postRecords(data.recordsOf);
+    return;
+  }
+  input = data.input;
+  const stdout = Module.FS.getStream(1);
+  stdout.stream_ops = Object.assign({}, stdout.stream_ops, { write: takeOutput });
+  Module.callMain([]);
+};
