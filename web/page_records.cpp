@@ -71,7 +71,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uintptr_t* pascals_page_records(const
   columns.text_start.push_back(static_cast<std::int32_t>(columns.text.size()));
   table[0] = columns.kind.size();
   table[1] = columns.text.size();
-  table[2] = static_cast<std::uintptr_t>(status);
+  table[2] = static_cast<std::uintptr_t>(status.number);
   table[3] = address(columns.kind);
   table[4] = address(columns.offset);
   table[5] = address(columns.end);
