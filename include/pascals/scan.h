@@ -48,7 +48,7 @@ class Scanner {
   // The next record: a symbol or a mark, in the order the listing writes them, and at the end an
   // EndRecord, given again at every later call. The record, and the text it views, stay valid
   // until the next call. A scanner that memory was too short for gives the end at once, with
-  // status 12.
+  // status 12, as does one whose scan was moved to another.
   const Record& next();
 
   struct Run;  // how a scan is held, which callers need not know
