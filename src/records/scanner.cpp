@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "console/run_end.h"
 #include "pascals/scan.h"
 #include "platform/system_error.h"
 #include "scanner/vocabulary.h"
@@ -66,8 +67,7 @@ struct Scanner::Run {
   void fail_to_open(std::uint16_t number, int system_error) {
     io.io_error = number;
     io.system_error = system_error;
-    io.run_ended = true;
-    io.exit_status = number;
+    end_run(io, number);
   }
 
   // The end's record; the file is closed once it is reached.
@@ -142,14 +142,20 @@ ScanStatus deliver(Scanner::Run& run, const RecordHandlers& handlers) {
       if (handlers.mark != nullptr) handlers.mark(handlers.context, mark);
     }
   };
-  // Each step's records are handed over as the step leaves them, all at once.
+  // The records a step leaves are handed over all at once, those not yet taken first: a scanner
+  // may have given some of them already.
   const Handing hand{handlers};
   FoundRecords& found = run.state.found;
-  while (!run.io.run_ended) {
+  for (;;) {
+    for (; found.taken < found.mark_count; ++found.taken) {
+      hand(found.marks[static_cast<std::size_t>(found.taken)]);
+    }
+    if (found.has_symbol && found.taken == found.mark_count) {
+      ++found.taken;
+      hand(found.symbol);
+    }
+    if (run.io.run_ended) break;
     scan_step(run.state, run.io);
-    for (int m = 0; m < found.mark_count; ++m) hand(found.marks[static_cast<std::size_t>(m)]);
-    if (found.has_symbol) hand(found.symbol);
-    found.taken = found.mark_count + (found.has_symbol ? 1 : 0);
   }
   return run.end().status;
 }

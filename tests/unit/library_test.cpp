@@ -167,6 +167,21 @@ TEST(Library, PullFormGivesEveryRecordInOrderThenTheEnd) {
   }
 }
 
+// A scanner handed to the callback form after some of its records were pulled gives the rest,
+// those of the step already scanned included.
+TEST(Library, CallbackFormGivesWhatThePullFormLeft) {
+  Scanner scanner("99999999999 x");  // a mark, then the number, then a word
+  ASSERT_TRUE(std::holds_alternative<MarkRecord>(scanner.next()));
+  std::vector<Symbol> rest;
+  int marks = 0;
+  auto on_symbol = [&rest](const SymbolRecord& r) { rest.push_back(r.symbol); };
+  auto on_mark = [&marks](const MarkRecord&) { ++marks; };
+  std::pair<decltype(on_symbol)&, decltype(on_mark)&> callbacks(on_symbol, on_mark);
+  EXPECT_TRUE(scan(scanner, record_handlers(callbacks)).ok());
+  EXPECT_EQ(rest, (std::vector<Symbol>{Symbol::intcon, Symbol::ident}));
+  EXPECT_EQ(marks, 0) << "the mark was given once, by the pull form";
+}
+
 struct EndCase {
   const char* name;
   std::string source;
