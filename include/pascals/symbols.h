@@ -73,40 +73,51 @@ constexpr std::string_view symbol_other_spelling(Symbol symbol) {
   return symbols_detail::spellings[static_cast<std::size_t>(symbol)].other;
 }
 
-// The lexical errors the listing marks, by their number.
+// The lexical errors the listing marks: each one's name, number and meaning, in one list.
+// clang-format off
+#define PASCALS_MARKS(X) \
+  X(number_out_of_range, 21, "number literal out of range") \
+  X(illegal_character, 24, "character that begins no symbol") \
+  X(empty_string, 38, "empty string literal")
+// clang-format on
+
 enum MarkNumber : int {
-  number_out_of_range = 21,  // a number literal out of range
-  illegal_character = 24,    // a character that begins no symbol
-  empty_string = 38,         // an empty string literal ('')
+#define PASCALS_MARK_NUMBER(name, number, text) name = number,
+  PASCALS_MARKS(PASCALS_MARK_NUMBER)
+#undef PASCALS_MARK_NUMBER
 };
+
+namespace symbols_detail {
+struct MarkMeaning {
+  int number;
+  std::string_view name;
+  std::string_view text;
+};
+inline constexpr MarkMeaning mark_meanings[] = {
+#define PASCALS_MARK_MEANING(name, number, text) {number, #name, text},
+    PASCALS_MARKS(PASCALS_MARK_MEANING)
+#undef PASCALS_MARK_MEANING
+};
+
+constexpr const MarkMeaning* mark_meaning(int number) {
+  for (const MarkMeaning& meaning : mark_meanings) {
+    if (meaning.number == number) return &meaning;
+  }
+  return nullptr;
+}
+}  // namespace symbols_detail
 
 // The short name of a mark's number ("number_out_of_range"), or empty for a number that is none.
 constexpr std::string_view mark_name(int number) {
-  switch (number) {
-    case number_out_of_range:
-      return "number_out_of_range";
-    case illegal_character:
-      return "illegal_character";
-    case empty_string:
-      return "empty_string";
-    default:
-      return {};
-  }
+  const auto* meaning = symbols_detail::mark_meaning(number);
+  return meaning != nullptr ? meaning->name : std::string_view();
 }
 
 // What a mark's number means, as a phrase ("number literal out of range"), or empty for a number
 // that is none.
 constexpr std::string_view mark_text(int number) {
-  switch (number) {
-    case number_out_of_range:
-      return "number literal out of range";
-    case illegal_character:
-      return "character that begins no symbol";
-    case empty_string:
-      return "empty string literal";
-    default:
-      return {};
-  }
+  const auto* meaning = symbols_detail::mark_meaning(number);
+  return meaning != nullptr ? meaning->text : std::string_view();
 }
 
 }  // namespace pascals

@@ -13,17 +13,6 @@ std::uint16_t map_system_error(int error_code);
 // a name ending in a slash when nothing of that name exists.
 std::uint16_t map_open_error(int error_code, const char* name);
 
-// Memory that cannot be had, in the system's own number (12 on Linux, 8 on Windows).
-inline std::uint16_t out_of_memory_error() {
-  return map_system_error(platform::out_of_memory);
-}
-
-// A line of more positions than a column can count, in the system's own number for a value too
-// large for its type (75 on Linux).
-inline std::uint16_t line_too_long_error() {
-  return map_system_error(platform::value_too_large);
-}
-
 // A write to standard output that fails or takes fewer bytes than were handed over.
 inline constexpr std::uint16_t write_failed = 101;
 
