@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What a run of a scanner under test should give, and how what it gave differs, in the
+// scanner's terms. Built on include/pascals/ alone; the judge and the page share it.
+namespace pascals::judge {
+
+// The dialogue as the console program writes it, up to where the listing begins.
+inline constexpr std::string_view greeting =
+    "\r\nPascal-S compiler/interpreter\r\nEnter name of file to be compiled: ";
+
+enum class ExpectedForm : std::uint8_t {
+  listing,  // every byte of the output is judged
+  report,   // the greeting and the report's first line: "Runtime error N at 0x" and 8 hex digits
+};
+
+// What the console program gives for one case.
+struct Expectation {
+  ExpectedForm form = ExpectedForm::listing;
+  // listing: the whole standard output; report: the greeting and "Runtime error N at 0x".
+  std::string output;
+  int status = 0;  // the exit status
+};
+
+// The output for `source` typed by name at the prompt, then Enter: the greeting, the listing
+// and the closing text, from the in-process scanner; status 0.
+Expectation expect_listing(std::string_view source);
+
+// The output of a run that ends with the run-time error report `number` before anything is
+// listed (a missing file, a missing folder, a directory): status `number`.
+Expectation expect_report(int number);
+
+// What kind of output line a difference falls on, as the reference's output has it.
+enum class LineKind : std::uint8_t {
+  none,      // the outputs agree
+  dialogue,  // the empty first line, the banner, the prompt
+  listed,    // a listed source line: its number and characters
+  names,     // the names and marks under a listed line
+  closing,   // " Source completed"
+  report,    // the run-time error report
+  past_end,  // the received output goes on past the reference's end
+};
+
+// The first difference between a received output and an expectation.
+struct Difference {
+  LineKind kind = LineKind::none;
+  int output_line = 0;    // the output line it is on, from 1; 0 when the outputs agree
+  int listing_line = -1;  // the source line number (from 0) it concerns, or -1
+  std::string expected;   // that output line of each, without its line end; raw bytes
+  std::string received;
+  std::string explanation;  // for people: what differs, in the scanner's terms, one or more lines
+  // The source bytes it concerns, [first_offset, end_offset), for a page to link; -1 for none.
+  std::int64_t first_offset = -1;
+  std::int64_t end_offset = -1;
+
+  bool found() const { return kind != LineKind::none; }
+};
+
+// The first difference between `received` and `expected` for `source`; kind none when the
+// output is what the expectation asks.
+Difference first_difference(std::string_view source, const Expectation& expected,
+                            std::string_view received);
+
+// The verdicts, as judges name them.
+enum class Verdict : std::uint8_t {
+  accepted,
+  wrong_answer,
+  wrong_status,
+  time_limit,
+  run_error,
+  output_limit,
+};
+
+// "accepted", "wrong-answer", ...
+std::string_view verdict_name(Verdict verdict);
+
+}  // namespace pascals::judge
