@@ -59,7 +59,8 @@ Pieces minimized(Pieces pieces, Trials& trials) {
     chunks = std::min(chunks, pieces.size());
     bool reduced = false;
     // One chunk alone; with two chunks that is the other one's removal, tried below.
-    for (std::size_t k = 0; chunks > 2 && k < chunks && !reduced; ++k) {
+    // No candidate is even made once the budget is spent.
+    for (std::size_t k = 0; chunks > 2 && k < chunks && !reduced && !trials.spent; ++k) {
       const auto [first, after] = chunk(pieces.size(), chunks, k);
       if (fails(trials, joined(pieces, first, after))) {
         pieces = Pieces(pieces.begin() + static_cast<std::ptrdiff_t>(first),
@@ -70,7 +71,7 @@ Pieces minimized(Pieces pieces, Trials& trials) {
       }
     }
     // Every chunk but one.
-    for (std::size_t tried = 0; tried < chunks && !reduced; ++tried) {
+    for (std::size_t tried = 0; tried < chunks && !reduced && !trials.spent; ++tried) {
       const std::size_t k = (resume + tried) % chunks;
       const auto [first, after] = chunk(pieces.size(), chunks, k);
       if (fails(trials, joined_without(pieces, first, after))) {

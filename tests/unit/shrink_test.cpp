@@ -171,6 +171,14 @@ TEST(Shrink, TenThousandLinesThatResistRemovalSpendTheRunsNotTheSeconds) {
   EXPECT_EQ(result.runs, 200);  // spent before the seconds: each run is quick
   EXPECT_TRUE(result.budget_spent);
   EXPECT_TRUE(most_lines(result.source));
+
+  // With runs to spare, the seconds end it, however many removals are left to try.
+  const auto start = std::chrono::steady_clock::now();
+  const ShrinkResult timed = shrink(source, most_lines, ShrinkBudget{1000000, 0.5});
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(timed.budget_spent);
+  EXPECT_LT(took.count(), 0.5 + 1.0);
+  EXPECT_TRUE(most_lines(timed.source));
 }
 
 }  // namespace
