@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cases/random.h"
 #include "pascals/scan.h"
 #include "support/case_name.h"
 
@@ -280,6 +281,17 @@ TEST(Generator, ASuiteOfTheFamilyCountHasEveryFamily) {
     found.insert(family_of(c));
   }
   EXPECT_EQ(found, std::set<std::string>(generator_families().begin(), generator_families().end()));
+}
+
+// The numbers behind every source are splitmix64's, whose published sequence for the seed
+// 1234567 these are: the same on every host.
+TEST(Generator, RandomNumbersAreSplitmix64s) {
+  Random random{1234567};
+  for (const std::uint64_t expected :
+       {6457827717110365317U, 3203168211198807973U, 9817491932198370423U, 4593380528125082431U,
+        16408922859458223821U}) {
+    EXPECT_EQ(next_random(random), expected);
+  }
 }
 
 TEST(Generator, TheSameSeedGivesTheSameSources) {
