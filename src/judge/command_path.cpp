@@ -52,7 +52,7 @@ std::string command_path(const std::string& command, int& error) {
     const std::size_t colon = folders.find(':');
     const std::string_view folder = folders.substr(0, colon);
     // An empty entry is the current folder.
-    const std::string candidate =
+    std::string candidate =
         absolute((folder.empty() ? std::string(".") : std::string(folder)) + "/" + command);
     int candidate_error = 0;
     if (is_executable(candidate, candidate_error)) return candidate;

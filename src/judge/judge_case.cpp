@@ -11,7 +11,7 @@
 namespace pascals::judge {
 namespace {
 
-constexpr std::size_t output_room = 64 * 1024;
+constexpr std::size_t output_room = std::size_t{64} * 1024;
 
 Expectation expectation_for(const Case& c) {
   return c.setup == CaseSetup::source_file ? expect_listing(c.source)

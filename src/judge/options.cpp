@@ -122,8 +122,9 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
                        name == "--gradescope";
     if (!known) return fail("unknown option '" + std::string(argument) + "'");
     if (!has_value) {
-      if (i + 1 >= arguments.size())
+      if (i + 1 >= arguments.size()) {
         return fail("option '" + std::string(name) + "' needs a value");
+      }
       value = arguments[++i];
     }
     const auto wrong_value = [&](std::string_view what) {

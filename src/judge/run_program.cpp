@@ -21,8 +21,8 @@
 namespace pascals::judge {
 namespace {
 
-constexpr std::size_t kept_errors = 64 * 1024;
-constexpr rlim_t file_size_limit = 16 * 1024 * 1024;
+constexpr std::size_t kept_errors = std::size_t{64} * 1024;
+constexpr rlim_t file_size_limit = rlim_t{16} * 1024 * 1024;
 constexpr rlim_t open_files_limit = 256;
 
 // The environment the program gets, and nothing else of the judge's: PATH as the judge has it,

@@ -12,9 +12,9 @@
 namespace pascals::judge {
 
 struct RunLimits {
-  double seconds = 10;                         // wall-clock time from the start
-  std::size_t output_bytes = 64 * 1024;        // standard output beyond this stops the run
-  std::uint64_t memory_bytes = 1024ULL << 20;  // address space of each process
+  double seconds = 10;                                // wall-clock time from the start
+  std::size_t output_bytes = std::size_t{64} * 1024;  // standard output beyond this stops the run
+  std::uint64_t memory_bytes = 1024ULL << 20;         // address space of each process
 };
 
 // What is started: the program's absolute path first, then its arguments; under the sandbox,

@@ -35,8 +35,9 @@ std::string trial_run_fails(const Sandbox& sandbox) {
 }  // namespace
 
 Sandbox choose_sandbox(SandboxMode mode) {
-  if (mode == SandboxMode::off)
+  if (mode == SandboxMode::off) {
     return {.used = false, .program = {}, .shown = "none (--sandbox off)"};
+  }
   int error = 0;
   Sandbox sandbox{.used = true, .program = command_path("bwrap", error), .shown = "bubblewrap"};
   std::string why = sandbox.program.empty() ? "bwrap not found" : trial_run_fails(sandbox);
