@@ -44,6 +44,10 @@ enum class LineKind : std::uint8_t {
   past_end,  // the received output goes on past the reference's end
 };
 
+// The kind's name, for reports and tests: "none", "dialogue", "listed", "names", "closing",
+// "report", "past-end".
+std::string_view line_kind_name(LineKind kind);
+
 // The first difference between a received output and an expectation.
 struct Difference {
   LineKind kind = LineKind::none;
