@@ -45,10 +45,6 @@ void append_reference_line(std::string& out, const LineRole& role, int output_li
   append_quoted(out, text);
 }
 
-bool starts_with(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
 // A line that is names and marks only, such as the scanner writes under a listed line.
 bool names_only(std::string_view line) {
   const ReceivedTokens received = received_tokens(line);
@@ -68,9 +64,9 @@ void explain_banner(std::string_view received, std::string& out) {
 }
 
 void explain_prompt(std::string_view expected, std::string_view received, std::string& out) {
-  if (starts_with(received, prompt)) {
+  if (received.starts_with(prompt)) {
     const std::string_view after = received.substr(prompt.size());
-    if (starts_with(after, report_start)) {
+    if (after.starts_with(report_start)) {
       out =
           "the run ended with a run-time error report after the prompt where the source should "
           "be listed: ";
@@ -98,8 +94,8 @@ void explain_prompt(std::string_view expected, std::string_view received, std::s
 ReceivedShape shape_of(std::string_view line) {
   if (line.empty()) return {Shape::empty};
   if (line == closing_line) return {Shape::closing};
-  if (starts_with(line, report_start) ||
-      (starts_with(line, prompt) && starts_with(line.substr(prompt.size()), report_start))) {
+  if (line.starts_with(report_start) ||
+      (line.starts_with(prompt) && line.substr(prompt.size()).starts_with(report_start))) {
     return {Shape::report};
   }
   // Blanks, the number, and a blank or the line's end.

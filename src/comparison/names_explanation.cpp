@@ -12,7 +12,6 @@ namespace pascals::judge {
 
 namespace {
 
-constexpr int caret_and_number = 3;
 constexpr std::size_t described_symbols = 3;
 
 // The two lines taken apart, and the records the reference's tokens come from.
@@ -80,7 +79,9 @@ void append_expected_mark(std::string& out, const NamesLines& lines, std::size_t
   } else {
     out += " from the previous mark's number (its caret at column ";
     append_number(out, previous);
-    out += ", and 3 columns for the caret and the number)";
+    out += ", and ";
+    append_number(out, caret_and_number);
+    out += " columns for the caret and the number)";
   }
   const auto offset = static_cast<std::size_t>(mark.place.offset);
   if (offset < lines.source.size()) {
@@ -206,6 +207,15 @@ void explain_parted(const NamesLines& lines, std::size_t first, const Realignmen
     }
     out += "; received more: ";
     append_tokens(out, received, first, received.size());
+  } else if (lines.expected[first].kind == TokenKind::marks_open && first < received.size() &&
+             received[first].kind == TokenKind::mark) {
+    out = "the marks of source line ";
+    append_number(out, lines.listing_line);
+    out +=
+        " open with \" ****\" before the first caret; received the caret without it\nthey "
+        "open ";
+    append_expected_mark(out, lines, first + 1);
+    concern(lines, lines.expected[first], difference);
   } else if (parted.expected_end == first) {
     out = "received ";
     append_tokens(out, received, first, parted.received_end);
@@ -256,12 +266,8 @@ void explain_tokens(const NamesLines& lines, Difference& difference) {
     out += " at the end of the line";
     return;
   }
-  const bool same_kind = first < expected.size() && first < received.size() &&
-                         expected[first].kind == received[first].kind;
-  const bool same_text = same_kind && (expected[first].kind == TokenKind::marks_open ||
-                                       (expected[first].kind == TokenKind::name
-                                            ? expected[first].text == received[first].text
-                                            : expected[first].number == received[first].number));
+  const bool same_text = first < expected.size() && first < received.size() &&
+                         same_item(expected[first], received[first]);
   if (same_text) {
     explain_layout(lines, first, difference);
     out += '\n';

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::string_view asterisks = "****";
 constexpr int number_width = 2;
-constexpr int caret_and_number = 3;  // the columns a mark takes
 constexpr int largest_number = 99999;
 constexpr std::size_t realign_reach = 16;  // tokens skipped in all
 constexpr std::size_t aligned_columns = 8;
@@ -73,14 +72,6 @@ NameToken received_mark(std::string_view line, std::size_t& at, int blanks_befor
   return mark;
 }
 
-// Tokens that write the same bytes where neither has been changed: the realignment's anchor.
-bool agree(const NameToken& a, const NameToken& b) {
-  if (a.kind != b.kind) return false;
-  if (a.kind == TokenKind::name) return a.text == b.text;
-  if (a.kind == TokenKind::mark) return a.number == b.number;
-  return true;
-}
-
 // The tokens at `expected_at` and `received_at` agree, or both sequences end there.
 bool agree_after(const std::vector<NameToken>& expected, const std::vector<NameToken>& received,
                  std::size_t expected_at, std::size_t received_at) {
@@ -88,7 +79,7 @@ bool agree_after(const std::vector<NameToken>& expected, const std::vector<NameT
   const bool expected_ended = expected_at == expected.size();
   const bool received_ended = received_at == received.size();
   if (expected_ended || received_ended) return expected_ended && received_ended;
-  return agree(expected[expected_at], received[received_at]);
+  return same_item(expected[expected_at], received[received_at]);
 }
 
 // The bytes a token takes on its line, its blanks included.
@@ -207,6 +198,13 @@ bool same_token(const NameToken& a, const NameToken& b) {
       return a.number == b.number && a.digits == b.digits;
   }
   return false;
+}
+
+bool same_item(const NameToken& a, const NameToken& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == TokenKind::name) return a.text == b.text;
+  if (a.kind == TokenKind::mark) return a.number == b.number;
+  return true;
 }
 
 Realignment realign(const std::vector<NameToken>& expected, const std::vector<NameToken>& received,

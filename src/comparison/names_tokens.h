@@ -13,6 +13,10 @@
 // records of its source line; a received line is taken apart leniently, whatever it holds.
 namespace pascals::judge {
 
+// The columns a mark takes after its blanks: the caret and two digits. A later mark is written
+// only past them.
+inline constexpr int caret_and_number = 3;
+
 enum class TokenKind : std::uint8_t {
   name,        // a symbol's name, or any other run of bytes that is not a mark
   marks_open,  // the asterisks of " ****"
@@ -55,6 +59,10 @@ void append_written(std::string& out, std::string_view expected_line,
 
 // Both tokens write the same bytes.
 bool same_token(const NameToken& a, const NameToken& b);
+
+// Both tokens are the same name, the same mark's number or both open the marks, whatever blanks
+// stand around them.
+bool same_item(const NameToken& a, const NameToken& b);
 
 // A name that is a symbol's.
 bool symbol_name(std::string_view text);

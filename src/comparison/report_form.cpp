@@ -14,10 +14,6 @@ namespace {
 constexpr int report_line = 3;  // the prompt's line
 constexpr std::size_t place_digits = 8;
 
-bool starts_with(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
 bool upper_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
@@ -75,8 +71,8 @@ bool explain_report_line(const Expectation& expected, std::string_view after_pro
     }
     return true;
   }
-  if (!starts_with(after_prompt, head)) {
-    if (starts_with(after_prompt, report_start)) {
+  if (!after_prompt.starts_with(head)) {
+    if (after_prompt.starts_with(report_start)) {
       const int number = received_number(after_prompt.substr(report_start.size()));
       if (number >= 0 && number != expected.status) {
         out = "the report's number is ";
@@ -139,7 +135,7 @@ Difference report_difference(const Expectation& expected, std::string_view recei
     const OutputLine got = received_lines.next();
     difference.received = std::string(got.text);
     if (output_line == report_line) {
-      if (!starts_with(got.text, prompt)) {
+      if (!got.text.starts_with(prompt)) {
         explain_dialogue({{}, role, previous, walk, prompt, got.text}, difference);
         return difference;
       }

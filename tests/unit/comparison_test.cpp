@@ -15,6 +15,7 @@
 #include "comparison/line_records.h"
 #include "comparison/names_tokens.h"
 #include "comparison/output_lines.h"
+#include "comparison/source_lines.h"
 #include "support/case_name.h"
 #include "support/memory_file.h"
 
@@ -619,6 +620,69 @@ INSTANTIATE_TEST_SUITE_P(
                    {"the empty line before the banner is missing"}},
         ReportCase{"nothing written", "", LineKind::dialogue, 1, {"the output is empty"}}),
     pascals::testing::NameFrom<&ReportCase::name>());
+
+// Which source byte makes a column of a listed line: a tab's blanks reach the next stop (the
+// next character at column 2, 10, 18, ...), control bytes make none.
+struct ColumnCase {
+  std::string name;
+  std::string source;
+  int line = 0;
+  int column = 0;
+  std::int64_t offset = -1;  // the byte making the column, -1 past the line's end
+  int tab_first = 0;         // a tab's columns, 0 when the byte is no tab
+  int tab_last = 0;
+  std::int64_t dropped = -1;  // a control byte dropped just before it
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Columns : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(Columns, AreMadeByTheirSourceByte) {
+  const ColumnCase& c = GetParam();
+  const SourceLine line = source_line(c.source, c.line);
+  ASSERT_TRUE(line.found);
+  const ColumnSource made = column_source(c.source, line, c.column);
+  EXPECT_EQ(made.found, c.offset >= 0);
+  EXPECT_EQ(made.offset, c.offset);
+  EXPECT_EQ(made.tab, c.tab_first > 0);
+  if (made.tab) {
+    EXPECT_EQ(made.tab_first, c.tab_first);
+    EXPECT_EQ(made.tab_last, c.tab_last);
+  }
+  EXPECT_EQ(made.dropped_offset, c.dropped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Columns,
+    ::testing::Values(ColumnCase{"tab at the start", "\tx", 0, 1, 0, 1, 1, -1},
+                      ColumnCase{"character after a tab at the start", "\tx", 0, 2, 1, 0, 0, -1},
+                      ColumnCase{"tab after one character", "a\tx", 0, 9, 1, 2, 9, -1},
+                      ColumnCase{"tab after two characters", "ab\tx", 0, 3, 2, 3, 9, -1},
+                      ColumnCase{"character after that tab", "ab\tx", 0, 10, 3, 0, 0, -1},
+                      ColumnCase{"tab after eight characters", "abcdefgh\tx", 0, 9, 8, 9, 9, -1},
+                      ColumnCase{"second of two tabs", "\t\tx", 0, 5, 1, 2, 9, -1},
+                      ColumnCase{"after a dropped control byte",
+                                 "a\x01"
+                                 "b",
+                                 0, 2, 2, 0, 0, 1},
+                      ColumnCase{"past the line's end", "ab\r\ncd", 0, 3, -1, 0, 0, -1},
+                      ColumnCase{"line after a lone CR", "x\ry\nz", 1, 1, 2, 0, 0, -1},
+                      ColumnCase{"line after a lone LF", "x\ry\nz", 2, 1, 4, 0, 0, -1},
+                      ColumnCase{"line after CR LF", "x\r\nyz", 1, 2, 4, 0, 0, -1}),
+    pascals::testing::NameFrom<&ColumnCase::name>());
+
+TEST(SourceLines, EndAtACtrlZThatStartsALine) {
+  EXPECT_TRUE(source_line("a\r\nb\x1a", 1).found);
+  EXPECT_FALSE(source_line("a\r\n\x1a"
+                           "b\r\n",
+                           1)
+                   .found);
+  EXPECT_FALSE(source_line("a\r\n", 1).found);
+  EXPECT_FALSE(source_line("", 0).found);
+}
 
 TEST(Names, OfVerdictsAndKindsAreTheJudgesOwn) {
   EXPECT_EQ(verdict_name(Verdict::accepted), "accepted");
