@@ -60,9 +60,10 @@ struct Difference {
   std::string explanation;  // for people: what differs, in the scanner's terms, one or more lines
   // The source bytes it concerns, [first_offset, end_offset), for a page to link; -1 for none.
   // On a names line: the differing symbol's bytes, or for a mark the character current when it
-  // was made. On a listed line: the byte that makes the differing column (a tab, a dropped
-  // control byte), or the line's bytes when its number or its end differs. None for the
-  // dialogue, the closing line, a line end and what goes on past the end.
+  // was made. On a listed line: the byte that makes the first differing column (a tab, a dropped
+  // control byte), from it to the line's end when the received line stops short, or the whole
+  // line when it is missing, its number differs or the received line goes on past it. None for
+  // the dialogue, the closing line, a line end alone and what goes on past the end.
   std::int64_t first_offset = -1;
   std::int64_t end_offset = -1;
 

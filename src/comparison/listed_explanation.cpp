@@ -92,13 +92,17 @@ void explain_column(const DifferingLine& line, const SourceLine& source_line_byt
   out = "source line ";
   append_number(out, line.role.listing_line);
   if (at == expected.size()) {
-    out += " ends at column ";
-    append_number(out, made.last_column);
+    if (made.last_column == 0) {
+      out += " is empty";
+    } else {
+      out += " ends at column ";
+      append_number(out, made.last_column);
+    }
     out += "; received more after it: ";
     append_quoted(out, received.substr(at));
     concern_line(line.source, line.role.listing_line, difference);
   } else if (at == received.size()) {
-    out += ": the received line ends after column ";
+    out += " is received only up to column ";
     append_number(out, column - 1);
     out += "; the listed line goes on with ";
     append_quoted(out, expected.substr(at));
