@@ -105,7 +105,8 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
       options.shrink = true;
       continue;
     }
-    // Every other option takes a value: the next argument, or after '=' in --name=value.
+    // Every other option takes a value: the next argument, after '=' in --name=value, or
+    // joined to -j as in -j4.
     std::string_view name = argument;
     std::string_view value;
     bool has_value = false;
@@ -113,6 +114,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
         argument.starts_with("--") && equals != std::string_view::npos) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
+      has_value = true;
+    } else if (argument.starts_with("-j") && argument.size() > 2) {
+      name = argument.substr(0, 2);
+      value = argument.substr(2);
       has_value = true;
     }
     const bool known = name == "--cases" || name == "--generate" || name == "--seed" ||

@@ -228,7 +228,7 @@ TEST_P(ConsoleProgram, IsAcceptedOnEveryCase) {
   std::vector<std::string> arguments = suite.options;
   TempDir dir;
   arguments.insert(arguments.end(),
-                   {"-j", "4", "--json", dir.file("report.jsonl"), "--", PASCALS_SCAN_BINARY});
+                   {"-j4", "--json", dir.file("report.jsonl"), "--", PASCALS_SCAN_BINARY});
   const JudgeResult judged = run_judge(arguments);
   EXPECT_EQ(judged.run.status, 0) << judged.run.output << judged.errors;
   EXPECT_TRUE(
@@ -348,6 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"missing_value", {"--json"}, 2, "needs a value"},
         UsageCase{"bad_time", {"--time-limit", "-1", "true"}, 2, "--time-limit"},
         UsageCase{"bad_jobs", {"-j", "0", "true"}, 2, "-j"},
+        UsageCase{"bad_joined_jobs", {"-j0", "true"}, 2, "option '-j' takes"},
         UsageCase{"bad_sandbox", {"--sandbox", "maybe", "true"}, 2, "auto, on or off"},
         UsageCase{"missing_command", {"./no-such-program"}, 2, "cannot run './no-such-program'"},
         UsageCase{"not_executable", {PASCALS_JUDGED_DIR "/../judge_test.cpp"}, 2, "cannot run"},
