@@ -18,7 +18,7 @@ step_portable() {
   local source
   for source in $(host_sources); do
     clang++ --target=s390x-linux-gnu -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Isrc -Iinclude \
-      -DPASCALS_VERSION='"0"' "$source"
+      -DPASCALS_VERSION='"0"' -DPASCALS_EXAMPLES_INSTALLED='"/"' "$source"
   done
   echo "every source of src/ compiles for a big-endian host (s390x)"
 }
