@@ -60,6 +60,32 @@ Difference past_end(int output_line, LineCursor rest) {
   return difference;
 }
 
+// The line where the outputs part, whose received copy ends with `end`: an output that stops
+// inside it, then a line end other than CR LF, then the text.
+void explain_differing(const DifferingLine& line, LineEnd end, std::string_view received,
+                       Difference& difference) {
+  const int output_line = line.walk.output_line;
+  if (end == LineEnd::none && line.expected.starts_with(line.received)) {
+    explain_stop(line.previous, line.role, output_line, line.expected, line.received, difference);
+    if (line.role.kind == LineKind::listed) {
+      concern_line(line.source, line.role.listing_line, difference);
+    }
+    return;
+  }
+  if (end == LineEnd::cr_lf || end == LineEnd::none) {
+    explain_text(line, difference);
+    return;
+  }
+  explain_line_end(received, end, output_line, difference);
+  if (line.received == line.expected) return;
+  Difference text;
+  explain_text(line, text);
+  difference.explanation += "\n";
+  difference.explanation += text.explanation;
+  difference.first_offset = text.first_offset;
+  difference.end_offset = text.end_offset;
+}
+
 Difference listing_difference(std::string_view source, std::string_view reference,
                               std::string_view received) {
   LineCursor expected_lines{reference};
@@ -89,24 +115,8 @@ Difference listing_difference(std::string_view source, std::string_view referenc
       continue;
     }
     difference.received = std::string(got.text);
-    if (got.end == LineEnd::none && expected.text.substr(0, got.text.size()) == got.text) {
-      explain_stop(previous, role, walk.output_line, expected.text, got.text, difference);
-      if (role.kind == LineKind::listed) concern_line(source, role.listing_line, difference);
-      return difference;
-    }
-    const DifferingLine line{source, role, previous, walk, expected.text, got.text};
-    if (got.end != expected.end && got.end != LineEnd::none) {
-      explain_line_end(received, got.end, walk.output_line, difference);
-      if (got.text == expected.text) return difference;
-      Difference text;
-      explain_text(line, text);
-      difference.explanation += "\n";
-      difference.explanation += text.explanation;
-      difference.first_offset = text.first_offset;
-      difference.end_offset = text.end_offset;
-      return difference;
-    }
-    explain_text(line, difference);
+    explain_differing({source, role, previous, walk, expected.text, got.text}, got.end, received,
+                      difference);
     return difference;
   }
 }

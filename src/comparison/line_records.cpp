@@ -1,5 +1,7 @@
 #include "comparison/line_records.h"
 
+#include <utility>
+
 #include "pascals/scan.h"
 
 namespace pascals::judge {
