@@ -74,11 +74,14 @@ function linesTable(difference) {
   return table;
 }
 
+// The source bytes the difference concerns, in words.
+function bytesText({ first_offset: first, end_offset: end }) {
+  return end - first > 1 ? `bytes ${first} to ${end - 1}` : `byte ${first}`;
+}
+
 // The button that shows the source's characters the difference concerns.
 function sourceLink(difference) {
-  const { first_offset: first, end_offset: end } = difference;
-  const bytes = end - first > 1 ? `bytes ${first} to ${end - 1}` : `byte ${first}`;
-  const button = element('button', 'difference-link', `Show in the source: ${bytes}`);
+  const button = element('button', 'difference-link', `Show in the source: ${bytesText(difference)}`);
   button.type = 'button';
   button.addEventListener('click', showDifferenceInSource);
   return button;
@@ -115,9 +118,7 @@ function showDifferenceInSource() {
   setListingHighlight('current', line ? [elementRange(line)] : []);
   setListingHighlight('literal', []);
   if (line) showInListing(line);
-  $('record').textContent =
-    `The difference concerns source bytes ${difference.first_offset} to ` +
-    `${difference.end_offset - 1}, highlighted in the editor.`;
+  $('record').textContent = `The difference concerns source ${bytesText(difference)}, highlighted in the editor.`;
 }
 
 function showFailure(message) {

@@ -3,6 +3,8 @@
 // page's worker as one JSON object.
 #include <emscripten/emscripten.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,6 +59,12 @@ std::string_view kind_name(LineKind kind) {
   return "none";
 }
 
+void append_number(std::string& out, std::int64_t value) {
+  char text[24];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  out.append(text, written.ptr);
+}
+
 // `"key":` then the value, after a comma unless it is the object's first.
 void append_key(std::string& out, std::string_view key) {
   out += out.size() > 1 ? ",\"" : "\"";
@@ -73,9 +81,9 @@ std::string difference_json(const Difference& difference) {
   append_key(out, "kind");
   append_bytes(out, kind_name(difference.kind));
   append_key(out, "output_line");
-  out += std::to_string(difference.output_line);
+  append_number(out, difference.output_line);
   append_key(out, "listing_line");
-  out += std::to_string(difference.listing_line);
+  append_number(out, difference.listing_line);
   append_key(out, "expected");
   append_bytes(out, difference.expected);
   append_key(out, "received");
@@ -83,9 +91,9 @@ std::string difference_json(const Difference& difference) {
   append_key(out, "explanation");
   append_bytes(out, difference.explanation);
   append_key(out, "first_offset");
-  out += std::to_string(difference.first_offset);
+  append_number(out, difference.first_offset);
   append_key(out, "end_offset");
-  out += std::to_string(difference.end_offset);
+  append_number(out, difference.end_offset);
   out += '}';
   return out;
 }
