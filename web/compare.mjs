@@ -4,7 +4,7 @@
 // The page shows the verdict, the judge's explanation, the first output line that differs in
 // both, and links the difference to the source's characters it concerns. Each new listing is
 // compared again with the output kept.
-import { latin1ToBytes, pastedBytes } from './encodings.mjs';
+import { pastedBytes } from './encodings.mjs';
 import { editorRange } from './links.mjs';
 import { workerAddress } from './runs.mjs';
 import { $, state } from './state.mjs';
@@ -52,9 +52,6 @@ function element(tag, className, ...children) {
   return made;
 }
 
-// The judge's explanation: bytes, written as UTF-8 text.
-const explanationText = (explanation) => new TextDecoder().decode(latin1ToBytes(explanation));
-
 // Where the difference is, in words.
 function placeText(difference) {
   const where = difference.listing_line >= 0 ? `, of source line ${difference.listing_line}` : '';
@@ -68,7 +65,9 @@ function linesTable(difference) {
     ['received', difference.received],
   ]) {
     const row = table.insertRow();
-    row.append(element('th', '', name));
+    const heading = element('th', '', name);
+    heading.scope = 'row';
+    row.append(heading);
     row.insertCell().append(bytesShown(text));
   }
   return table;
@@ -100,7 +99,7 @@ function showComparison(source, difference) {
     result.replaceChildren(element('p', '', 'It is the console program\'s output for this source.'));
     return;
   }
-  const parts = [element('p', 'explanation', explanationText(difference.explanation))];
+  const parts = [element('p', 'explanation', difference.explanation)];
   parts.push(element('p', 'compare-place', placeText(difference)), linesTable(difference));
   if (difference.first_offset >= 0) parts.push(sourceLink(difference));
   result.replaceChildren(...parts);
