@@ -55,7 +55,8 @@ function element(tag, className, ...children) {
 // Where the difference is, in words.
 function placeText(difference) {
   const where = difference.listing_line >= 0 ? `, of source line ${difference.listing_line}` : '';
-  return `Output line ${difference.output_line}: ${lineKinds[difference.kind] || difference.kind}${where}.`;
+  const kind = lineKinds[difference.kind] || difference.kind;
+  return `Output line ${difference.output_line}: ${kind}${where}.`;
 }
 
 function linesTable(difference) {
@@ -80,7 +81,8 @@ function bytesText({ first_offset: first, end_offset: end }) {
 
 // The button that shows the source's characters the difference concerns.
 function sourceLink(difference) {
-  const button = element('button', 'difference-link', `Show in the source: ${bytesText(difference)}`);
+  const words = `Show in the source: ${bytesText(difference)}`;
+  const button = element('button', 'difference-link', words);
   button.type = 'button';
   button.addEventListener('click', showDifferenceInSource);
   return button;
@@ -90,13 +92,14 @@ function showComparison(source, difference) {
   state.comparison = { source, difference };
   const found = difference.kind !== 'none';
   const { what } = state.received;
-  verdictLine.replaceChildren('Verdict: ', element('strong', '', difference.verdict), ` for ${what}.`);
+  const verdict = element('strong', '', difference.verdict);
+  verdictLine.replaceChildren('Verdict: ', verdict, ` for ${what}.`);
   verdictLine.className = found ? 'wrong' : 'accepted';
   summaryVerdict.textContent = `: ${difference.verdict}`;
   result.classList.remove('stale');
   result.dataset.compared = state.compareToken;
   if (!found) {
-    result.replaceChildren(element('p', '', 'It is the console program\'s output for this source.'));
+    result.replaceChildren(element('p', '', "It is the console program's output for this source."));
     return;
   }
   const parts = [element('p', 'explanation', difference.explanation)];
@@ -117,7 +120,8 @@ function showDifferenceInSource() {
   setListingHighlight('current', line ? [elementRange(line)] : []);
   setListingHighlight('literal', []);
   if (line) showInListing(line);
-  $('record').textContent = `The difference concerns source ${bytesText(difference)}, highlighted in the editor.`;
+  $('record').textContent =
+    `The difference concerns source ${bytesText(difference)}, highlighted in the editor.`;
 }
 
 function showFailure(message) {
@@ -147,7 +151,8 @@ export function compareListed() {
     worker.terminate();
     if (token === state.compareToken) showFailure(event.message);
   };
-  worker.postMessage({ files: [], compare: { source: source.bytes, received: state.received.bytes } });
+  const compare = { source: source.bytes, received: state.received.bytes };
+  worker.postMessage({ files: [], compare });
 }
 
 function receive(bytes, what) {
@@ -181,7 +186,8 @@ export function connectComparison() {
       pasteArea.value = '';
       receive(bytes, `the file ${file.name} (${byteCount(bytes)}, compared byte for byte)`);
     } catch (error) {
-      if (token === state.receiveToken) showFailure(`${file.name} cannot be read: ${error.message}`);
+      if (token !== state.receiveToken) return;
+      showFailure(`${file.name} cannot be read: ${error.message}`);
     }
   });
   pasteArea.addEventListener('input', () => {

@@ -31,13 +31,13 @@ const sources = [
     .filter((name) => name.endsWith('.pas'))
     .map((name) => [name, fs.readFileSync(path.join(support.root, 'examples', name))]),
   ['every byte value', everyByte],
-  ['UTF-8 and bytes outside it', Buffer.from("program \xc3\xa9;\r\n s := '\xe9\xff' \x7f;\r\n", 'latin1')],
+  ['UTF-8, bytes outside it, DEL', Buffer.from("program \xc3\xa9;\r\ns:='\xe9\xff'\x7f", 'latin1')],
   ['CR-only lines and tabs', Buffer.from('program p;\r\tx\t:= 1;\r  y := $;\r', 'latin1')],
   ['no line end at all', Buffer.from('x', 'latin1')],
 ];
 
 for (const [name, source] of sources) {
-  test(`the page's comparison of ${name}: its own output accepted, a changed line found with its bytes`, async () => {
+  test(`the page's comparison of ${name}: its output accepted, a line changed found`, async () => {
     const output = consoleOutput(source);
     const same = await comparePageScanner(source, output);
     assert.equal(same.verdict, 'accepted');
@@ -59,12 +59,13 @@ for (const [name, source] of sources) {
       assert.ok(difference.explanation.length > 0, what);
       const { first_offset: first, end_offset: end } = difference;
       const none = first === -1 && end === -1;
-      assert.ok(none || (first >= 0 && first <= end && end <= source.length), `${what}: ${first}, ${end}`);
+      const within = first >= 0 && first <= end && end <= source.length;
+      assert.ok(none || within, `${what}: bytes ${first} to ${end}`);
     }
   });
 }
 
-test('pasted text: LF or CR LF line ends both become CR LF; UTF-8 and raw bytes as the editor writes them', async () => {
+test('pasted text: each line end becomes CR LF, characters as the editor writes them', async () => {
   const { pastedBytes } = await support.pageModule('encodings.mjs');
   const table = [
     ['a\nb\n', 'a\r\nb\r\n'],
@@ -74,7 +75,8 @@ test('pasted text: LF or CR LF line ends both become CR LF; UTF-8 and raw bytes 
     ['', ''],
   ];
   for (const [text, bytes] of table) {
-    assert.deepEqual(Buffer.from(pastedBytes(text)), Buffer.from(bytes, 'latin1'), JSON.stringify(text));
+    const made = Buffer.from(pastedBytes(text));
+    assert.deepEqual(made, Buffer.from(bytes, 'latin1'), JSON.stringify(text));
   }
 });
 
@@ -84,7 +86,8 @@ before(async () => {
 });
 after(() => browser.close());
 
-// One `:=` (which a scanner that reads `:` and `=` apart writes as `colon egl`) and a string of UTF-8.
+// One `:=` (which a scanner that reads `:` and `=` apart writes as `colon egl`), and a string of
+// UTF-8.
 const source = Buffer.from("program p;\r\nvar s: char;\r\nbegin s := '\xc3\xa9' end.\r\n", 'latin1');
 
 const comparedCount = () => Number(document.getElementById('compare-result').dataset.compared || 0);
@@ -132,9 +135,10 @@ test('the right output pasted is accepted; a paste keeps the UTF-8 of the source
   assert.deepEqual(page.errors, []);
 });
 
-test("`colon egl` for `:=`: a wrong answer, the judge's explanation, the lines, the `:=` linked", async () => {
+test("`colon egl` for `:=`: wrong, the judge's explanation, both lines, `:=` linked", async () => {
   const page = await comparingPage();
-  const wrong = Buffer.from(consoleOutput(source).toString('latin1').replace('becomes', 'colon egl'), 'latin1');
+  const right = consoleOutput(source).toString('latin1');
+  const wrong = Buffer.from(right.replace('becomes', 'colon egl'), 'latin1');
   const expected = await comparePageScanner(source, wrong);
   await paste(page, wrong.toString('utf8'));
   assert.equal(await verdict(page), 'wrong-answer');
@@ -152,7 +156,7 @@ test("`colon egl` for `:=`: a wrong answer, the judge's explanation, the lines, 
   assert.deepEqual(page.errors, []);
 });
 
-test('an opened file is compared byte for byte: LF line ends, and a byte for a UTF-8 character', async () => {
+test('an opened file is compared byte for byte: LF line ends, E9 for UTF-8 C3 A9', async () => {
   const page = await comparingPage();
   const output = consoleOutput(source);
   const lf = Buffer.from(output.toString('latin1').replace(/\r\n/g, '\n'), 'latin1');
