@@ -18,7 +18,11 @@ It asks for the name of a source file and lists the file line by line with
 line numbers. Under each line it writes the name of every symbol found on it,
 such as programsy, ident or semicolon, and marks lexical errors with a caret
 and an error number. pascals-symbols writes the same symbols and marks, with
-their places in the source, as JSON Lines.")
+their places in the source, as JSON Lines. pascals-judge runs another
+implementation of pascals-scan on sample, error and generated cases, in a
+sandbox where bubblewrap runs, and explains how its output differs.")
+# The judge runs its programs under bwrap when it is there, and without it otherwise.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS bubblewrap)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "Pascal-S scanner as a C++ library
 The scanner of pascals-scan for C++ programs: a source held in memory or

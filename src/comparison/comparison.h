@@ -44,15 +44,26 @@ enum class LineKind : std::uint8_t {
   past_end,  // the received output goes on past the reference's end
 };
 
+// The kind's name, for reports and tests: "none", "dialogue", "listed", "names", "closing",
+// "report", "past-end".
+std::string_view line_kind_name(LineKind kind);
+
 // The first difference between a received output and an expectation.
 struct Difference {
   LineKind kind = LineKind::none;
-  int output_line = 0;    // the output line it is on, from 1; 0 when the outputs agree
-  int listing_line = -1;  // the source line number (from 0) it concerns, or -1
-  std::string expected;   // that output line of each, without its line end; raw bytes
+  int output_line = 0;  // the output line it is on, from 1; 0 when the outputs agree
+  // The source line number (from 0) it concerns, or -1: a listed line's, or the line whose names
+  // and marks stand on the names line (the empty line after marks included).
+  int listing_line = -1;
+  std::string expected;  // that output line of each, without its line end; raw bytes
   std::string received;
   std::string explanation;  // for people: what differs, in the scanner's terms, one or more lines
   // The source bytes it concerns, [first_offset, end_offset), for a page to link; -1 for none.
+  // On a names line: the differing symbol's bytes, or for a mark the character current when it
+  // was made. On a listed line: the byte that makes the first differing column (a tab, a dropped
+  // control byte), from it to the line's end when the received line stops short, or the whole
+  // line when it is missing, its number differs or the received line goes on past it. None for
+  // the dialogue, the closing line, a line end alone and what goes on past the end.
   std::int64_t first_offset = -1;
   std::int64_t end_offset = -1;
 

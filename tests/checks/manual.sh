@@ -4,7 +4,7 @@ step_manual() {
   build release
   local name page version lint
   version=$(sed -n 's/^project(pascals-scan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-  for name in pascals-scan pascals-symbols; do
+  for name in pascals-scan pascals-symbols pascals-judge; do
     page=build/release/docs/$name.1
     grep -q "^\.TH .* \"$name $version\" " "$page" || {
       echo "$page: the header does not carry version $version" >&2

@@ -17,10 +17,11 @@ step_package() {
   dpkg-deb -x "$deb" "$unpacked"
   dpkg-deb -x "$dev" "$unpacked"
   local program=$unpacked/usr/bin/pascals-scan symbols=$unpacked/usr/bin/pascals-symbols
+  local judge=$unpacked/usr/bin/pascals-judge
   hardening-check "$program" || true
   # Debian 12's hardening-check cannot see control-flow protection, and sees FORTIFY only where a
   # call's size is known; the rest must hold.
-  hardening-check --quiet --nofortify --nocfprotection "$program" "$symbols"
+  hardening-check --quiet --nofortify --nocfprotection "$program" "$symbols" "$judge"
   if [ "$(uname -m)" = x86_64 ]; then
     # Control-flow protection: the program's own functions open with a branch-target marker (the
     # packaged copy is stripped, the build's is the same code with its symbols).
@@ -40,6 +41,7 @@ step_package() {
   local doc=$unpacked/usr/share/doc/pascals-scan
   test -f "$unpacked/usr/share/man/man1/pascals-scan.1.gz"
   test -f "$unpacked/usr/share/man/man1/pascals-symbols.1.gz"
+  test -f "$unpacked/usr/share/man/man1/pascals-judge.1.gz"
   [ "$(zcat "$doc/changelog.gz" | sed -n 1p)" = \
     "pascals-scan ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ]
   # The copyright file holds the licence text word for word: the lines after its last
@@ -51,6 +53,8 @@ step_package() {
   (cd "$examples" && printf 'primes.pas\r\n\r\n' | "$program" >"$scratch/listing")
   cmp "$scratch/listing" examples/primes.listing
   "$symbols" "$examples/primes.pas" | cmp - examples/primes.jsonl
+  # The judge finds the installed examples and accepts the packaged program on them.
+  "$judge" --cases "$examples" --sandbox off "$program" | tail -1 | grep -qx "[0-9]* passed, 0 failed"
   # The library's archive holds position-independent code hardened as the programs are: a
   # project's program built on it from the unpacked tree is hardened too.
   local consumer=$scratch/dev-consumer

@@ -1,0 +1,57 @@
+#include "cases/generator.h"
+
+#include <array>
+#include <string>
+
+#include "cases/families.h"
+#include "cases/random.h"
+
+namespace pascals::judge {
+
+namespace {
+constexpr Family families[] = {
+    {"words", words_source},           {"numbers", numbers_source},
+    {"strings", strings_source},       {"comments", comments_source},
+    {"marks", marks_source},           {"tabs", tabs_source},
+    {"control", control_source},       {"high", high_source},
+    {"line-ends", line_ends_source},   {"ctrl-z", ctrl_z_source},
+    {"long-lines", long_lines_source}, {"empty", empty_source},
+};
+
+constexpr auto family_names = [] {
+  std::array<std::string_view, std::size(families)> names{};
+  for (std::size_t k = 0; k < names.size(); ++k) names[k] = families[k].name;
+  return names;
+}();
+
+// The random numbers of case `index`: apart from every other case's, for any seed.
+Random case_random(std::uint64_t seed, std::size_t index) {
+  return Random{mixed(mixed(seed) ^ (index + 1))};
+}
+
+std::string zero_padded(std::size_t number, std::size_t width) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+}  // namespace
+
+std::span<const std::string_view> generator_families() {
+  return family_names;
+}
+
+std::vector<Case> generated_cases(int count, std::uint64_t seed) {
+  std::vector<Case> cases;
+  if (count <= 0) return cases;
+  const std::size_t width = std::to_string(count).size();
+  for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
+    const Family& family = families[k % std::size(families)];
+    Random random = case_random(seed, k);
+    cases.push_back(
+        source_case("generated/" + zero_padded(k + 1, width) + "-" + std::string(family.name),
+                    family.source(random)));
+  }
+  return cases;
+}
+
+}  // namespace pascals::judge

@@ -1,0 +1,81 @@
+#include "comparison/byte_text.h"
+
+#include <charconv>
+
+namespace pascals::judge {
+
+namespace {
+
+bool printable(unsigned char byte) {
+  return byte >= 32 && byte < 127;
+}
+
+void append_escaped_byte(std::string& out, unsigned char byte, char quote) {
+  static constexpr char hex[] = "0123456789abcdef";
+  if (byte == '\\' || (quote != 0 && byte == static_cast<unsigned char>(quote))) {
+    out += '\\';
+    out += static_cast<char>(byte);
+  } else if (printable(byte)) {
+    out += static_cast<char>(byte);
+  } else {
+    out += "\\x";
+    out += hex[byte >> 4];
+    out += hex[byte & 0xF];
+  }
+}
+
+// `quote` 0: none.
+void append_between(std::string& out, std::string_view bytes, std::size_t limit, char quote) {
+  if (quote != 0) out += quote;
+  const std::size_t shown = bytes.size() <= limit ? bytes.size() : limit;
+  for (std::size_t at = 0; at < shown; ++at) {
+    append_escaped_byte(out, static_cast<unsigned char>(bytes[at]), quote);
+  }
+  if (quote != 0) out += quote;
+  if (shown < bytes.size()) out += "...";
+}
+
+}  // namespace
+
+void append_quoted(std::string& out, std::string_view bytes, std::size_t limit) {
+  append_between(out, bytes, limit, '"');
+}
+
+void append_escaped(std::string& out, std::string_view bytes, std::size_t limit) {
+  append_between(out, bytes, limit, 0);
+}
+
+void append_source_text(std::string& out, std::string_view bytes, std::size_t limit) {
+  append_between(out, bytes, limit, '`');
+}
+
+void append_byte_name(std::string& out, unsigned char byte) {
+  if (byte == ' ') {
+    out += "a blank";
+  } else if (printable(byte)) {
+    out += '\'';
+    out += static_cast<char>(byte);
+    out += '\'';
+  } else {
+    out += "byte ";
+    append_number(out, byte);
+    out += " (";
+    append_escaped_byte(out, byte, '"');
+    out += ')';
+  }
+}
+
+void append_count(std::string& out, long long count, std::string_view noun) {
+  append_number(out, count);
+  out += ' ';
+  out += noun;
+  if (count != 1) out += 's';
+}
+
+void append_number(std::string& out, long long value) {
+  char text[24];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+}  // namespace pascals::judge

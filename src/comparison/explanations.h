@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "comparison/comparison.h"
+#include "comparison/output_lines.h"
+
+// The explanations of one differing line, each for one kind of line of the reference. Each fills
+// the difference's explanation and the source bytes it concerns; the rest is filled already.
+namespace pascals::judge {
+
+inline constexpr std::string_view banner = "Pascal-S compiler/interpreter";
+inline constexpr std::string_view prompt = "Enter name of file to be compiled: ";
+inline constexpr std::string_view closing_line = " Source completed";
+inline constexpr std::string_view report_start = "Runtime error ";
+
+// One line of each output where they part.
+struct DifferingLine {
+  std::string_view source;
+  LineRole role;
+  LineRole previous;     // the line before it
+  const RoleWalk& walk;  // the reference walked up to this line
+  std::string_view expected;
+  std::string_view received;
+};
+
+void explain_dialogue(const DifferingLine& line, Difference& difference);
+void explain_listed(const DifferingLine& line, Difference& difference);
+void explain_names(const DifferingLine& line, Difference& difference);
+void explain_closing(const DifferingLine& line, Difference& difference);
+
+// What a received line looks like, for a line that stands where another kind is due.
+enum class Shape : std::uint8_t { empty, listed, names, closing, report, other };
+struct ReceivedShape {
+  Shape shape = Shape::other;
+  int listing_line = -1;  // a listed line's number
+};
+ReceivedShape shape_of(std::string_view line);
+
+// "an empty line", "the listed source line 5: "    5  end."", ...
+void append_shape(std::string& out, std::string_view line);
+
+// Where two lines part, byte by byte: "from byte 12 on: expected 'x', received 'y'", or which
+// one ends first.
+void append_byte_difference(std::string& out, std::string_view expected, std::string_view received);
+
+// A line that ends in LF or a lone CR where the listing's end in CR LF; `received` is the whole
+// received output, which may end every line so.
+void explain_line_end(std::string_view received, LineEnd end, int output_line,
+                      Difference& difference);
+
+// The received output ends before line `output_line` of the reference (whose role is `role`, and
+// the line before it `previous`), or inside it, after `received_part`.
+void explain_stop(const LineRole& previous, const LineRole& role, int output_line,
+                  std::string_view expected, std::string_view received_part,
+                  Difference& difference);
+
+// The source bytes of a listed line, for a difference that concerns the whole line.
+void concern_line(std::string_view source, int listing_line, Difference& difference);
+
+}  // namespace pascals::judge

@@ -1,0 +1,123 @@
+#include "comparison/record_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "comparison/byte_text.h"
+#include "pascals/symbols.h"
+
+namespace pascals::judge {
+
+namespace {
+
+// The shortest decimal form that reads back as the same double.
+void append_real(std::string& out, double value) {
+  if (std::isinf(value)) {
+    out += "too large for a double";
+    return;
+  }
+  char text[32];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  out += text;
+}
+
+bool all_zeros(std::string_view digits) {
+  return digits.find_first_not_of('0') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view symbol_bytes(std::string_view source, const SymbolRecord& symbol) {
+  const auto first = static_cast<std::size_t>(symbol.first.offset);
+  const auto end = static_cast<std::size_t>(symbol.end_offset);
+  if (first > source.size() || end < first) return {};
+  return source.substr(first, end - first);
+}
+
+void append_symbol_place(std::string& out, std::string_view source, const SymbolRecord& symbol) {
+  if (symbol.first.line == symbol.last.line) {
+    out += "line ";
+    append_number(out, symbol.first.line);
+    if (symbol.first.column == symbol.last.column) {
+      out += ", column ";
+      append_number(out, symbol.first.column);
+    } else {
+      out += ", columns ";
+      append_number(out, symbol.first.column);
+      out += '-';
+      append_number(out, symbol.last.column);
+    }
+  } else {
+    out += "lines ";
+    append_number(out, symbol.first.line);
+    out += '-';
+    append_number(out, symbol.last.line);
+    out += ", from column ";
+    append_number(out, symbol.first.column);
+    out += " to column ";
+    append_number(out, symbol.last.column);
+  }
+  out += ", ";
+  append_source_text(out, symbol_bytes(source, symbol));
+}
+
+void append_symbol_value(std::string& out, std::string_view source, const KeptRecord& kept) {
+  const auto& symbol = std::get<SymbolRecord>(kept.record);
+  switch (symbol.symbol) {
+    case Symbol::intcon:
+      out += ", value ";
+      append_number(out, symbol.int_value);
+      if (symbol.int_value == 0 && !all_zeros(symbol_bytes(source, symbol))) {
+        out += " (the number is out of range)";
+      }
+      return;
+    case Symbol::realcon:
+      out += ", value ";
+      append_real(out, symbol.real_value);
+      out += ", integer part ";
+      append_number(out, symbol.int_value);
+      return;
+    case Symbol::charcon:
+      out += ", character code ";
+      append_number(out, symbol.int_value);
+      return;
+    case Symbol::stringt:
+      out += ", ";
+      append_count(out, symbol.int_value, "character");
+      out += " kept: ";
+      append_source_text(out, kept.text);
+      return;
+    default:
+      break;
+  }
+  if (symbol.reserved) {
+    out += ", a reserved word";
+  } else if (symbol.symbol == Symbol::ident && kept.text != symbol_bytes(source, symbol)) {
+    out += ", kept as ";
+    append_source_text(out, kept.text);
+  }
+}
+
+void append_mark_number(std::string& out, int number) {
+  out += '^';
+  append_number(out, number);
+  const std::string_view meaning = mark_text(number);
+  if (!meaning.empty()) {
+    out += " (";
+    out += meaning;
+    out += ')';
+  }
+}
+
+void append_mark(std::string& out, const MarkRecord& mark) {
+  out += "a mark ";
+  append_mark_number(out, mark.number);
+  out += " for column ";
+  append_number(out, mark.place.column);
+}
+
+}  // namespace pascals::judge

@@ -1,0 +1,92 @@
+#include "judge/judge_case.h"
+
+#include <string>
+#include <string_view>
+
+#include "cases/shrink.h"
+#include "judge/case_folder.h"
+#include "judge/run_program.h"
+#include "judge/verdict.h"
+
+namespace pascals::judge {
+namespace {
+
+constexpr std::size_t output_room = std::size_t{64} * 1024;
+
+Expectation expectation_for(const Case& c) {
+  return c.setup == CaseSetup::source_file ? expect_listing(c.source)
+                                           : expect_report(c.report_number);
+}
+
+// What the program gets typed: the name, Enter, and the Enter the closing text waits for.
+std::string dialogue_for(const Case& c) {
+  return c.typed_name + "\r\n" + "\r\n";
+}
+
+struct Judged {
+  ProgramRun run;
+  Difference difference;
+  Verdict verdict = Verdict::accepted;
+};
+
+// One run of `c` in a fresh folder, compared with `expected`.
+Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings& settings) {
+  RunLimits limits{
+      .seconds = settings.seconds,
+      .output_bytes = settings.output_limit.value_or(4 * expected.output.size() + output_room),
+      .memory_bytes = settings.memory_bytes};
+  const std::string folder = make_case_folder();
+  Judged judged;
+  try {
+    prepare_case_folder(c, folder);
+    judged.run = run_program(launch_in(settings.sandbox, settings.command, folder), folder,
+                             dialogue_for(c), limits);
+  } catch (...) {
+    remove_case_folder(folder);
+    throw;
+  }
+  remove_case_folder(folder);
+  if (judged.run.end != RunEnd::not_started) {
+    judged.difference = first_difference(c.source, expected, judged.run.output);
+  }
+  judged.verdict = verdict_of(judged.run, judged.difference, expected.status);
+  return judged;
+}
+
+// The smallest source that still fails as `failed` did: the same verdict, the first difference
+// on the same kind of line.
+std::string shrunk_source(const Case& c, const Judged& failed, const JudgeSettings& settings) {
+  const auto fails_the_same = [&](std::string_view source) {
+    Case candidate = c;
+    candidate.source = std::string(source);
+    const Judged judged = run_case(candidate, expect_listing(candidate.source), settings);
+    return judged.verdict == failed.verdict && judged.difference.kind == failed.difference.kind;
+  };
+  return shrink(c.source, fails_the_same,
+                ShrinkBudget{.runs = shrink_runs, .seconds = shrink_seconds})
+      .source;
+}
+
+}  // namespace
+
+CaseResult judge_case(const Case& c, const JudgeSettings& settings) {
+  const Expectation expected = expectation_for(c);
+  const Judged judged = run_case(c, expected, settings);
+  CaseResult result{.name = c.name,
+                    .verdict = judged.verdict,
+                    .expected_status = expected.status,
+                    .status = judged.run.end == RunEnd::exited ? judged.run.status : -1,
+                    .signal = judged.run.signal,
+                    .seconds = judged.run.seconds,
+                    .difference = judged.difference,
+                    .explanation = explanation_of(judged.verdict, judged.run, judged.difference,
+                                                  expected.status, settings.seconds),
+                    .shrunk = std::nullopt};
+  if (settings.shrink && judged.verdict != Verdict::accepted && c.setup == CaseSetup::source_file &&
+      !c.source.empty()) {
+    result.shrunk = shrunk_source(c, judged, settings);
+  }
+  return result;
+}
+
+}  // namespace pascals::judge

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cases/cases.h"
+#include "comparison/comparison.h"
+#include "judge/sandbox.h"
+
+// One case judged: its folder made, the program run in it, the output compared with what the
+// console program gives, the verdict and its explanation; a failing source shrunk on request.
+namespace pascals::judge {
+
+// Runs and candidates the shrinker may spend on one failed case.
+inline constexpr int shrink_runs = 150;
+inline constexpr double shrink_seconds = 30;
+
+struct JudgeSettings {
+  std::vector<std::string> command;  // the program's absolute path, then its arguments
+  Sandbox sandbox;
+  double seconds = 10;
+  std::optional<std::size_t> output_limit;  // none: 4 x the expected output + 64 KiB
+  std::uint64_t memory_bytes = 1024ULL << 20;
+  bool shrink = false;
+};
+
+struct CaseResult {
+  std::string name;
+  Verdict verdict = Verdict::accepted;
+  int expected_status = 0;
+  int status = -1;  // the exit status, -1 when it did not exit by itself
+  int signal = 0;   // the signal that ended it, 0 for none
+  double seconds = 0;
+  Difference difference;    // the first difference of its output, kind none when it agrees
+  std::string explanation;  // for people, every byte already safe to show; empty when accepted
+  std::optional<std::string> shrunk;  // the smallest source found failing the same way
+};
+
+CaseResult judge_case(const Case& c, const JudgeSettings& settings);
+
+}  // namespace pascals::judge

@@ -1,0 +1,150 @@
+// pascals-judge: runs an implementation of pascals-scan on cases and explains how its output
+// differs from what pascals-scan gives.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cases/cases.h"
+#include "cases/generator.h"
+#include "judge/case_folder.h"
+#include "judge/command_path.h"
+#include "judge/options.h"
+#include "judge/pool.h"
+#include "judge/reports.h"
+#include "judge/run_program.h"
+
+namespace {
+
+using namespace pascals::judge;
+
+constexpr int default_generated = 200;
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "pascals-judge: %s\nTry 'pascals-judge --help' for more information.\n",
+               message.c_str());
+  return 2;
+}
+
+// Writes `text` to `path`: whether it could.
+bool write_report(const std::string& path, const std::string& text) {
+  std::FILE* const file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// The cases the options name; with none named, the installed examples, the error cases and
+// generated sources.
+std::vector<Case> chosen_cases(const Options& options) {
+  std::vector<Case> cases;
+  const auto add = [&cases](std::vector<Case> more) {
+    cases.insert(cases.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
+  };
+  for (const std::string& folder : options.case_folders) add(cases_under(folder));
+  if (options.generate) add(generated_cases(*options.generate, options.seed));
+  if (!options.case_folders.empty() || options.generate) return cases;
+  try {
+    add(cases_under(PASCALS_EXAMPLES_INSTALLED));
+  } catch (const std::exception& missing) {
+    std::fprintf(stderr, "pascals-judge: no installed examples: %s\n", missing.what());
+  }
+  add(error_cases());
+  add(generated_cases(default_generated, options.seed));
+  return cases;
+}
+
+// Whether `command` starts: checked once, in a folder of its own, before any case.
+int check_start(const std::vector<std::string>& command) {
+  const std::string folder = make_case_folder();
+  const int error = start_error(command, folder);
+  remove_case_folder(folder);
+  return error;
+}
+
+int judge(const Options& options) {
+  int error = 0;
+  std::vector<std::string> command = options.command;
+  command.front() = command_path(options.command.front(), error);
+  if (command.front().empty() || (error = check_start(command)) != 0) {
+    std::fprintf(stderr, "pascals-judge: cannot run '%s': %s\n", options.command.front().c_str(),
+                 std::strerror(error));
+    return 2;
+  }
+  std::vector<Case> cases;
+  JudgeSettings settings{.command = command,
+                         .sandbox = {},
+                         .seconds = options.time_limit,
+                         .output_limit = options.output_limit,
+                         .memory_bytes = options.memory_mb << 20,
+                         .shrink = options.shrink};
+  try {
+    cases = chosen_cases(options);
+    if (!options.keep.empty()) keep_cases(cases, options.keep);
+    settings.sandbox = choose_sandbox(options.sandbox);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "pascals-judge: %s\n", failure.what());
+    return 2;
+  }
+
+  Progress progress = start_progress(cases.size());
+  Judging judging;
+  judging.sandbox = settings.sandbox.shown;
+  try {
+    const int jobs = options.jobs > 0 ? options.jobs : available_processors();
+    judging.results = judge_all(cases, settings, jobs, progress);
+  } catch (const std::exception& failure) {
+    end_progress(progress);
+    std::fprintf(stderr, "pascals-judge: %s\n", failure.what());
+    return 2;
+  }
+  end_progress(progress);
+
+  const std::string text = text_report(judging);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  bool reports_written = true;
+  const auto report = [&reports_written](const std::string& path, const std::string& content) {
+    if (path.empty() || write_report(path, content)) return;
+    std::fprintf(stderr, "pascals-judge: cannot write %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+    reports_written = false;
+  };
+  report(options.json, options.json.empty() ? "" : json_lines_report(judging));
+  report(options.junit, options.junit.empty() ? "" : junit_report(judging));
+  report(options.gradescope, options.gradescope.empty() ? "" : gradescope_report(judging));
+  if (!reports_written) return 2;
+  for (const CaseResult& result : judging.results) {
+    if (result.verdict != Verdict::accepted) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A program that ends without reading its input makes the write of the dialogue fail, not
+  // end the judge.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const ParsedOptions parsed = parse_options(arguments);
+  switch (parsed.request) {
+    case Request::help: {
+      const std::string text = usage_text();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
+    case Request::version:
+      std::printf("pascals-judge %s\n", PASCALS_VERSION);
+      return 0;
+    case Request::usage_error:
+      return usage_error(parsed.error);
+    case Request::judge:
+      break;
+  }
+  return judge(parsed.options);
+}

@@ -1,0 +1,182 @@
+#include "judge/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "judge/judge_case.h"
+
+namespace pascals::judge {
+
+std::string usage_text() {
+  return "Usage: pascals-judge [OPTIONS] [--] COMMAND [ARG...]\n"
+         "Runs COMMAND, an implementation of pascals-scan, on each case in a fresh folder, types\n"
+         "the case's file name and Enter twice, compares its output byte for byte with what\n"
+         "pascals-scan gives and explains each difference. With no case option it judges the\n"
+         "installed examples, the error cases and 200 generated sources.\n"
+         "\n"
+         "Cases:\n"
+         "  --cases DIR           every .pas file under DIR (may be repeated)\n"
+         "  --generate N          N generated sources\n"
+         "  --seed S              the generator's seed (default 1)\n"
+         "  --keep DIR            write every case's source to DIR\n"
+         "Limits, for each run:\n"
+         "  --time-limit S        seconds, fractions allowed (default 10)\n"
+         "  --output-limit BYTES  standard output (default 4 x the expected output + 64 KiB)\n"
+         "  --memory-limit MB     address space of each process (default 1024)\n"
+         "  -j, --jobs N          cases run at once (default: the processors it may use)\n"
+         "  --sandbox MODE        auto (default): bubblewrap when it works; on: bubblewrap or\n"
+         "                        exit 2; off: none\n"
+         "  --shrink              for each failed source, find a smaller one failing the same way\n"
+         "                        (at most " +
+         std::to_string(shrink_runs) + " runs and " +
+         std::to_string(static_cast<int>(shrink_seconds)) +
+         " seconds a case)\n"
+         "Reports (standard output always gets the failed cases and a summary):\n"
+         "  --json FILE           JSON Lines, one object a case\n"
+         "  --junit FILE          JUnit XML\n"
+         "  --gradescope FILE     Gradescope autograder results JSON\n"
+         "  --help                show this help and exit\n"
+         "  --version             show the version and exit\n"
+         "\n"
+         "Exit status: 0 when every case is accepted, 1 when one is not, 2 for a wrong option or "
+         "a\n"
+         "COMMAND that cannot be started.\n";
+}
+
+namespace {
+
+// `text` as a whole number in [low, high], or nothing.
+std::optional<long long> whole_number(std::string_view text, long long low, long long high) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// `text` as a positive number of seconds, fractions allowed.
+std::optional<double> seconds(std::string_view text) {
+  const std::string copy(text);
+  std::size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(copy, &used);
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (used != copy.size() || !std::isfinite(value) || value <= 0 || value > 1e6) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<SandboxMode> sandbox_mode(std::string_view text) {
+  if (text == "auto") return SandboxMode::automatic;
+  if (text == "on") return SandboxMode::on;
+  if (text == "off") return SandboxMode::off;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
+  ParsedOptions parsed;
+  Options& options = parsed.options;
+  const auto fail = [&parsed](std::string message) {
+    parsed.request = Request::usage_error;
+    parsed.error = std::move(message);
+    return parsed;
+  };
+  std::size_t i = 0;
+  for (; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--") {
+      ++i;
+      break;
+    }
+    if (argument.empty() || argument[0] != '-' || argument == "-") break;
+    if (argument == "--help") return {.request = Request::help, .options = {}, .error = {}};
+    if (argument == "--version") return {.request = Request::version, .options = {}, .error = {}};
+    if (argument == "--shrink") {
+      options.shrink = true;
+      continue;
+    }
+    // Every other option takes a value: the next argument, or after '=' in --name=value.
+    std::string_view name = argument;
+    std::string_view value;
+    bool has_value = false;
+    if (const std::size_t equals = argument.find('=');
+        argument.starts_with("--") && equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      has_value = true;
+    }
+    const bool known = name == "--cases" || name == "--generate" || name == "--seed" ||
+                       name == "--keep" || name == "--time-limit" || name == "--output-limit" ||
+                       name == "--memory-limit" || name == "-j" || name == "--jobs" ||
+                       name == "--sandbox" || name == "--json" || name == "--junit" ||
+                       name == "--gradescope";
+    if (!known) return fail("unknown option '" + std::string(argument) + "'");
+    if (!has_value) {
+      if (i + 1 >= arguments.size()) {
+        return fail("option '" + std::string(name) + "' needs a value");
+      }
+      value = arguments[++i];
+    }
+    const auto wrong_value = [&](std::string_view what) {
+      return fail("option '" + std::string(name) + "' takes " + std::string(what) + ", not '" +
+                  std::string(value) + "'");
+    };
+    if (name == "--cases") {
+      options.case_folders.emplace_back(value);
+    } else if (name == "--generate") {
+      const auto count = whole_number(value, 0, 1000000);
+      if (!count) return wrong_value("a count from 0 to 1000000");
+      options.generate = static_cast<int>(*count);
+    } else if (name == "--seed") {
+      std::uint64_t seed = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
+      if (error != std::errc() || end != value.data() + value.size()) {
+        return wrong_value("a whole number");
+      }
+      options.seed = seed;
+    } else if (name == "--keep") {
+      options.keep = std::string(value);
+    } else if (name == "--time-limit") {
+      const auto limit = seconds(value);
+      if (!limit) return wrong_value("a positive number of seconds");
+      options.time_limit = *limit;
+    } else if (name == "--output-limit") {
+      const auto limit = whole_number(value, 1, 1LL << 40);
+      if (!limit) return wrong_value("a positive number of bytes");
+      options.output_limit = static_cast<std::size_t>(*limit);
+    } else if (name == "--memory-limit") {
+      const auto limit = whole_number(value, 16, 1LL << 24);
+      if (!limit) return wrong_value("a number of MB from 16");
+      options.memory_mb = static_cast<std::uint64_t>(*limit);
+    } else if (name == "-j" || name == "--jobs") {
+      const auto jobs = whole_number(value, 1, 4096);
+      if (!jobs) return wrong_value("a count from 1 to 4096");
+      options.jobs = static_cast<int>(*jobs);
+    } else if (name == "--sandbox") {
+      const auto mode = sandbox_mode(value);
+      if (!mode) return wrong_value("auto, on or off");
+      options.sandbox = *mode;
+    } else if (name == "--json") {
+      options.json = std::string(value);
+    } else if (name == "--junit") {
+      options.junit = std::string(value);
+    } else {
+      options.gradescope = std::string(value);
+    }
+  }
+  if (i >= arguments.size()) return fail("no COMMAND to judge");
+  options.command.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  return parsed;
+}
+
+}  // namespace pascals::judge

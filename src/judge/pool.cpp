@@ -1,0 +1,53 @@
+#include "judge/pool.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pascals::judge {
+
+std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettings& settings,
+                                  int jobs, Progress& progress) {
+  std::vector<CaseResult> results(cases.size());
+  std::atomic<std::size_t> next{0};
+  std::mutex reporting;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    for (std::size_t index = next++; index < cases.size(); index = next++) {
+      try {
+        results[index] = judge_case(cases[index], settings);
+      } catch (...) {
+        // The first failure ends the judging; the others stop taking cases.
+        const std::lock_guard<std::mutex> lock(reporting);
+        if (!failure) failure = std::current_exception();
+        next = cases.size();
+        return;
+      }
+      const std::lock_guard<std::mutex> lock(reporting);
+      progress_step(progress, results[index].verdict != Verdict::accepted);
+    }
+  };
+  const auto workers = static_cast<std::size_t>(std::clamp<long long>(
+      jobs, 1, static_cast<long long>(std::max<std::size_t>(cases.size(), 1))));
+  std::vector<std::thread> threads;
+  threads.reserve(workers - 1);
+  for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+  return results;
+}
+
+int available_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+}  // namespace pascals::judge

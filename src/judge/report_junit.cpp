@@ -1,0 +1,45 @@
+#include <sstream>
+#include <string>
+
+#include "judge/escape.h"
+#include "judge/reports.h"
+
+namespace pascals::judge {
+
+std::string junit_report(const Judging& judging) {
+  // Every case not accepted is a failure; errors, the judge's own, end it before any report.
+  int failures = 0;
+  double seconds = 0;
+  for (const CaseResult& result : judging.results) {
+    if (result.verdict != Verdict::accepted) ++failures;
+    seconds += result.seconds;
+  }
+  std::ostringstream xml;
+  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+      << "  <testsuite name=\"pascals-judge\" tests=\"" << judging.results.size()
+      << "\" failures=\"" << failures << "\" errors=\"0\" time=\"" << seconds << "\">\n"
+      << "    <properties><property name=\"sandbox\" value=\"" << xml_text(judging.sandbox)
+      << "\"/></properties>\n";
+  for (const CaseResult& result : judging.results) {
+    const std::string name = xml_text(result.name);
+    const std::string folder = name.substr(0, name.find('/'));
+    xml << "    <testcase classname=\"" << folder << "\" name=\"" << name << "\" time=\""
+        << result.seconds << "\"";
+    if (result.verdict == Verdict::accepted) {
+      xml << "/>\n";
+      continue;
+    }
+    const std::string verdict(verdict_name(result.verdict));
+    xml << ">\n      <failure message=\"" << verdict << "\" type=\"" << verdict << "\">"
+        << xml_text(result.explanation) << "</failure>\n";
+    if (result.shrunk) {
+      xml << "      <system-out>smallest source failing the same way: "
+          << xml_text(shown(*result.shrunk)) << "</system-out>\n";
+    }
+    xml << "    </testcase>\n";
+  }
+  xml << "  </testsuite>\n</testsuites>\n";
+  return xml.str();
+}
+
+}  // namespace pascals::judge

@@ -1,0 +1,323 @@
+#include "judge/run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "judge/sandbox.h"
+#include "judge/waiting.h"
+
+namespace pascals::judge {
+namespace {
+
+constexpr std::size_t kept_errors = std::size_t{64} * 1024;
+constexpr rlim_t file_size_limit = rlim_t{16} * 1024 * 1024;
+constexpr rlim_t open_files_limit = 256;
+
+// The environment the program gets, and nothing else of the judge's: PATH as the judge has it,
+// HOME its own folder, the C locale.
+std::vector<std::string> program_environment(const std::string& folder) {
+  const char* const path = std::getenv("PATH");
+  return {std::string("PATH=") + (path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin"),
+          "HOME=" + folder, "LANG=C"};
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+struct Pipe {
+  int read_end = -1;
+  int write_end = -1;
+};
+
+Pipe make_pipe() {
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+  return {ends[0], ends[1]};
+}
+
+void close_handle(int& handle) {
+  if (handle >= 0) ::close(handle);
+  handle = -1;
+}
+
+// The child, between fork and exec: async-signal-safe calls alone. Reports a failed exec's
+// error number through `exec_report` and ends.
+[[noreturn]] void start_child(const char* program, char* const* arguments, char* const* environment,
+                              const char* folder, int input, int output, int errors,
+                              int exec_report, const RunLimits& limits) {
+  ::setpgid(0, 0);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &default_action, nullptr);
+  sigset_t empty{};
+  ::sigemptyset(&empty);
+  ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+
+  const auto limit = [](int resource, rlim_t value) {
+    const rlimit both{value, value};
+    ::setrlimit(resource, &both);
+  };
+  limit(RLIMIT_AS, static_cast<rlim_t>(limits.memory_bytes));
+  limit(RLIMIT_FSIZE, file_size_limit);
+  limit(RLIMIT_CORE, 0);
+  limit(RLIMIT_NOFILE, open_files_limit);
+
+  int error = 0;
+  if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+      ::dup2(errors, STDERR_FILENO) < 0 || ::chdir(folder) != 0) {
+    error = errno;
+  } else {
+    ::execve(program, arguments, environment);
+    error = errno;
+  }
+  // A failed report changes nothing: the exit status says the start failed too.
+  [[maybe_unused]] const ssize_t written = ::write(exec_report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// The process's end as a pidfd shows it: readable once it has ended. -1 where the system has
+// none; the run then looks every few milliseconds.
+int process_handle(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// Whether `pid` has ended, without reaping it: its process group stays in place to be killed.
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Appends what `handle` holds now to `into`, up to `keep` bytes in all (the rest is read and
+// dropped): false at its end.
+bool read_available(int handle, std::string& into, std::size_t keep) {
+  char block[16384];
+  for (;;) {
+    const ssize_t got = ::read(handle, block, sizeof block);
+    if (got > 0) {
+      const std::size_t room = keep > into.size() ? keep - into.size() : 0;
+      into.append(block, std::min(room, static_cast<std::size_t>(got)));
+      if (static_cast<std::size_t>(got) < sizeof block) return true;
+      if (into.size() >= keep) return true;
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 && errno == EAGAIN;
+  }
+}
+
+void set_non_blocking(int handle) {
+  ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) | O_NONBLOCK);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+std::string signal_name(int signal) {
+  if (const char* const name = ::sigabbrev_np(signal)) return std::string("SIG") + name;
+  return "signal " + std::to_string(signal);
+}
+
+namespace {
+
+// A started program: its process id and the judge's ends of its three pipes; or the system's
+// error number when it could not be started.
+struct Started {
+  pid_t pid = -1;
+  int error = 0;
+  int input = -1;
+  int output = -1;
+  int errors = -1;
+  std::chrono::steady_clock::time_point start;
+};
+
+Started start_program(const Launch& launch, const std::string& folder, const RunLimits& limits) {
+  Started started;
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> arguments = launch.arguments;
+  std::vector<std::string> environment = program_environment(folder);
+  const std::vector<char*> argument_pointers = pointers_to(arguments);
+  const std::vector<char*> environment_pointers = pointers_to(environment);
+
+  Pipe to_program = make_pipe();
+  Pipe from_program = make_pipe();
+  Pipe errors_pipe = make_pipe();
+  Pipe exec_report = make_pipe();
+  const auto close_all = [&] {
+    for (Pipe* pipe : {&to_program, &from_program, &errors_pipe, &exec_report}) {
+      close_handle(pipe->read_end);
+      close_handle(pipe->write_end);
+    }
+  };
+  if (to_program.read_end < 0 || from_program.read_end < 0 || errors_pipe.read_end < 0 ||
+      exec_report.read_end < 0) {
+    started.error = errno;
+    close_all();
+    return started;
+  }
+
+  started.start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    started.error = errno;
+    close_all();
+    return started;
+  }
+  if (pid == 0) {
+    start_child(argument_pointers[0], argument_pointers.data(), environment_pointers.data(),
+                folder.c_str(), to_program.read_end, from_program.write_end, errors_pipe.write_end,
+                exec_report.write_end, limits);
+  }
+  // Set here too, so that a kill of the group made before the child has set it finds it.
+  ::setpgid(pid, pid);
+  close_handle(to_program.read_end);
+  close_handle(from_program.write_end);
+  close_handle(errors_pipe.write_end);
+  close_handle(exec_report.write_end);
+
+  // The exec report's pipe closes at the exec; an error number arrives when it failed.
+  int exec_error = 0;
+  ssize_t reported = -1;
+  do {
+    reported = ::read(exec_report.read_end, &exec_error, sizeof exec_error);
+  } while (reported < 0 && errno == EINTR);
+  close_handle(exec_report.read_end);
+  if (reported == static_cast<ssize_t>(sizeof exec_error)) {
+    ::waitpid(pid, nullptr, 0);
+    started.error = exec_error;
+    close_all();
+    return started;
+  }
+  started.pid = pid;
+  started.input = to_program.write_end;
+  started.output = from_program.read_end;
+  started.errors = errors_pipe.read_end;
+  return started;
+}
+
+void close_started(Started& started) {
+  close_handle(started.input);
+  close_handle(started.output);
+  close_handle(started.errors);
+}
+
+// Kills what `started` runs and everything it started; reaps it: its wait status.
+int end_started(const Started& started) {
+  ::kill(-started.pid, SIGKILL);
+  int wait_status = 0;
+  while (::waitpid(started.pid, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  return wait_status;
+}
+
+}  // namespace
+
+int start_error(const std::vector<std::string>& command, const std::string& folder) {
+  Started started = start_program({.arguments = command, .sandboxed = false}, folder, RunLimits{});
+  if (started.error == 0) end_started(started);
+  close_started(started);
+  return started.error;
+}
+
+ProgramRun run_program(const Launch& launch, const std::string& folder, std::string_view input,
+                       const RunLimits& limits) {
+  ProgramRun run;
+  Started started = start_program(launch, folder, limits);
+  if (started.error != 0) {
+    run.start_error = started.error;
+    return run;
+  }
+  const pid_t pid = started.pid;
+  const auto start = started.start;
+
+  // The dialogue fits in the pipe; the pipe stays open so that a program that reads on waits.
+  set_non_blocking(started.input);
+  [[maybe_unused]] const ssize_t typed = ::write(started.input, input.data(), input.size());
+  set_non_blocking(started.output);
+  set_non_blocking(started.errors);
+
+  int ended_handle = process_handle(pid);
+  const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(limits.seconds));
+  bool output_open = true;
+  bool errors_open = true;
+  for (;;) {
+    if (has_ended(pid)) {
+      run.end = RunEnd::exited;
+      break;
+    }
+    if (run.output.size() > limits.output_bytes) {
+      run.end = RunEnd::output_limit;
+      break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      run.end = RunEnd::time_limit;
+      run.waiting = what_it_waits_at(pid, started.input, input.size(), run.output);
+      break;
+    }
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+    if (ended_handle < 0) wait = std::min<long long>(wait, 5);
+    pollfd watched[3] = {{output_open ? started.output : -1, POLLIN, 0},
+                         {errors_open ? started.errors : -1, POLLIN, 0},
+                         {ended_handle, POLLIN, 0}};
+    if (::poll(watched, 3, static_cast<int>(wait)) < 0 && errno != EINTR) break;
+    if (watched[0].revents != 0) {
+      output_open = read_available(started.output, run.output, limits.output_bytes + 1);
+    }
+    if (watched[1].revents != 0) {
+      errors_open = read_available(started.errors, run.errors, kept_errors);
+    }
+  }
+  // Nothing it started outlives the run; then what is already in the pipes is taken.
+  const int wait_status = end_started(started);
+  run.seconds = seconds_since(start);
+  if (run.end == RunEnd::exited) {
+    read_available(started.output, run.output, limits.output_bytes + 1);
+    if (run.output.size() > limits.output_bytes) run.end = RunEnd::output_limit;
+  }
+  read_available(started.errors, run.errors, kept_errors);
+  if (run.end == RunEnd::exited) {
+    if (WIFSIGNALED(wait_status)) {
+      run.end = RunEnd::signaled;
+      run.signal = WTERMSIG(wait_status);
+    } else {
+      run.status = WEXITSTATUS(wait_status);
+      if (launch.sandboxed && signal_of_sandbox_status(run.status) != 0) {
+        run.end = RunEnd::signaled;
+        run.signal = signal_of_sandbox_status(run.status);
+        run.signal_as_status = true;
+      }
+    }
+  }
+  close_handle(ended_handle);
+  close_started(started);
+  return run;
+}
+
+}  // namespace pascals::judge

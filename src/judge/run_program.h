@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One run of the program under test in a folder of its own: its standard input fed and kept
+// open, its output gathered up to a limit, its time, memory and files limited, and every process
+// it started killed when it ends.
+namespace pascals::judge {
+
+struct RunLimits {
+  double seconds = 10;                                // wall-clock time from the start
+  std::size_t output_bytes = std::size_t{64} * 1024;  // standard output beyond this stops the run
+  std::uint64_t memory_bytes = 1024ULL << 20;         // address space of each process
+};
+
+// What is started: the program's absolute path first, then its arguments; under the sandbox,
+// the sandbox's own command line comes first.
+struct Launch {
+  std::vector<std::string> arguments;
+  bool sandboxed = false;
+};
+
+enum class RunEnd : std::uint8_t {
+  exited,        // it ended by itself with an exit status
+  signaled,      // a signal ended it
+  time_limit,    // killed when the time ran out
+  output_limit,  // killed when its output passed the limit
+  not_started,   // the program could not be started at all
+};
+
+struct ProgramRun {
+  RunEnd end = RunEnd::not_started;
+  int status = -1;                // the exit status (exited)
+  int signal = 0;                 // the signal that ended it (signaled)
+  bool signal_as_status = false;  // the sandbox gave the signal as exit status 128 + signal
+  std::string output;             // standard output, up to the limit and a little past it
+  std::string errors;             // the first 64 KiB of standard error
+  double seconds = 0;             // from the start to the end
+  std::string waiting;            // time_limit: what it was waiting at, for people
+  int start_error = 0;            // not_started: the system's error number
+};
+
+// Runs `launch` in `folder` with `input` written to its standard input, which then stays open.
+ProgramRun run_program(const Launch& launch, const std::string& folder, std::string_view input,
+                       const RunLimits& limits);
+
+// The system's error number when `command` (its absolute path first) cannot be started in
+// `folder`, or 0; a program that starts is killed at once.
+int start_error(const std::vector<std::string>& command, const std::string& folder);
+
+// "SIGSEGV", or "signal N" for one without a name.
+std::string signal_name(int signal);
+
+}  // namespace pascals::judge

@@ -1,0 +1,83 @@
+#include "judge/verdict.h"
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "judge/escape.h"
+
+namespace pascals::judge {
+namespace {
+
+// Where the first difference is and the two lines, when there is one.
+void describe_difference(std::ostringstream& text, const Difference& difference) {
+  if (!difference.found()) return;
+  text << shown_lines(difference.explanation) << "\n";
+  text << "output line " << difference.output_line;
+  if (difference.listing_line >= 0) text << " (listing line " << difference.listing_line << ")";
+  text << "\nexpected: \"" << shown(difference.expected) << "\"\nreceived: \""
+       << shown(difference.received) << "\"";
+}
+
+}  // namespace
+
+Verdict verdict_of(const ProgramRun& run, const Difference& difference, int expected_status) {
+  switch (run.end) {
+    case RunEnd::output_limit:
+      return Verdict::output_limit;
+    case RunEnd::time_limit:
+      return Verdict::time_limit;
+    case RunEnd::signaled:
+    case RunEnd::not_started:
+      return Verdict::run_error;
+    case RunEnd::exited:
+      break;
+  }
+  if (difference.found()) return Verdict::wrong_answer;
+  if (run.status != expected_status) return Verdict::wrong_status;
+  return Verdict::accepted;
+}
+
+std::string explanation_of(Verdict verdict, const ProgramRun& run, const Difference& difference,
+                           int expected_status, double seconds_allowed) {
+  std::ostringstream text;
+  switch (verdict) {
+    case Verdict::accepted:
+      return {};
+    case Verdict::wrong_answer:
+      describe_difference(text, difference);
+      break;
+    case Verdict::wrong_status:
+      text << "the output is right, but the exit status is " << run.status << ", not "
+           << expected_status;
+      break;
+    case Verdict::time_limit:
+      text << "still running after " << seconds_allowed << " s, killed; " << run.waiting;
+      break;
+    case Verdict::output_limit:
+      text << "its output passed " << run.output.size() - 1 << " bytes, the limit; killed";
+      if (difference.found()) text << "\nthe first difference before it:\n";
+      describe_difference(text, difference);
+      break;
+    case Verdict::run_error:
+      if (run.end == RunEnd::not_started) {
+        text << "it could not be started: " << std::strerror(run.start_error);
+        break;
+      }
+      text << "killed by " << signal_name(run.signal);
+      if (run.signal_as_status) {
+        text << " (the sandbox gave it as exit status " << run.status << ")";
+      }
+      text << "; its output "
+           << (difference.found() ? "differed before it:\n" : "was right up to there");
+      describe_difference(text, difference);
+      break;
+  }
+  if (!run.errors.empty()) {
+    const std::string first = run.errors.substr(0, run.errors.find('\n'));
+    text << "\nits standard error began: \"" << shown(first.substr(0, 200)) << "\"";
+  }
+  return text.str();
+}
+
+}  // namespace pascals::judge

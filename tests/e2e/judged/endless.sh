@@ -1,0 +1,4 @@
+#!/bin/sh
+# Prints without end.
+# $1: the console program.
+exec yes
