@@ -23,7 +23,7 @@ const lineKinds = {
   names: 'the names and marks under a listed line',
   closing: 'the closing line',
   report: 'the run-time error report',
-  past_end: 'past the end of the expected output',
+  'past-end': 'past the end of the expected output',
 };
 
 // An output line's bytes (one code unit each) as shown: printable ASCII as itself, every other

@@ -15,7 +15,6 @@
 namespace {
 
 using pascals::judge::Difference;
-using pascals::judge::LineKind;
 using pascals::judge::Verdict;
 
 // Bytes as a JSON string of printable ASCII: every other byte as \u00XX, so that the page reads
@@ -39,26 +38,6 @@ void append_bytes(std::string& out, std::string_view bytes) {
   out += '"';
 }
 
-std::string_view kind_name(LineKind kind) {
-  switch (kind) {
-    case LineKind::none:
-      return "none";
-    case LineKind::dialogue:
-      return "dialogue";
-    case LineKind::listed:
-      return "listed";
-    case LineKind::names:
-      return "names";
-    case LineKind::closing:
-      return "closing";
-    case LineKind::report:
-      return "report";
-    case LineKind::past_end:
-      return "past_end";
-  }
-  return "none";
-}
-
 void append_number(std::string& out, std::int64_t value) {
   char text[24];
   const auto written = std::to_chars(text, text + sizeof text, value);
@@ -79,7 +58,7 @@ std::string difference_json(const Difference& difference) {
   append_key(out, "verdict");
   append_bytes(out, pascals::judge::verdict_name(verdict));
   append_key(out, "kind");
-  append_bytes(out, kind_name(difference.kind));
+  append_bytes(out, pascals::judge::line_kind_name(difference.kind));
   append_key(out, "output_line");
   append_number(out, difference.output_line);
   append_key(out, "listing_line");
