@@ -169,6 +169,13 @@ export function encodeSource(lines, ends) {
   return { bytes, map: { count, lineAt, startPos, startByte, simple } };
 }
 
+// The bytes of text pasted into a text area, which turns every line end into LF: read as the
+// editor's text is, each line ended by CR LF, as the console program ends its lines.
+export function pastedBytes(text) {
+  const lines = text.split(/\r\n|\r|\n/);
+  return encodeSource(lines, lines.slice(1).map(() => '\r\n')).bytes;
+}
+
 // The last i with table[i] <= value.
 function lastAtMost(table, value, count) {
   let low = 0;

@@ -64,9 +64,10 @@ export function checkLinks(shown, names) {
     ` do not match the listing (${names} names, ${carets} marks): they are not linked`;
 }
 
-// The editor's positions of the listing's source bytes [from, to), through the edits since.
-function editorRange(from, to) {
-  const { map, since } = state.listed.source;
+// The editor's positions of the source bytes [from, to) of a source listed (the listing's
+// unless told), through the edits since.
+export function editorRange(from, to, source = state.listed.source) {
+  const { map, since } = source;
   const start = since.mapPos(positionAt(map, from), 1);
   let end = since.mapPos(positionAt(map, to), -1);
   if (to > from && end === start) {

@@ -2,6 +2,7 @@
 // listing shown as the program writes it, its names and marks linked to the source's characters.
 // Bundled by esbuild into page.js.
 import { connectSources, openAddress, sourceEdited } from './address.mjs';
+import { connectComparison } from './compare.mjs';
 import { createEditor } from './editor.mjs';
 import { connectLegend } from './legend.mjs';
 import { connectLinks, hoverEnded, pointAt, recordHelp } from './links.mjs';
@@ -19,6 +20,7 @@ connectLinks();
 connectPanes();
 connectLegend();
 connectSources();
+connectComparison();
 $('record').textContent = recordHelp;
 openAddress(true);
 

@@ -7,13 +7,14 @@ import { describeBytes, encodeSource, latin1ToBytes } from './encodings.mjs';
 import { exitMeaning, outputReader } from './output.mjs';
 import { $, state } from './state.mjs';
 import { checkLinks, hoverEnded, linkRecords } from './links.mjs';
+import { compareListed } from './compare.mjs';
 import { render } from './view.mjs';
 
 /* global scannerWorker */ // scanner.js: the program's module and its worker, as one function
 
 export const sourceName = 'source.pas';
 const typedInput = latin1ToBytes(`${sourceName}\r\n\r\n`);
-const workerAddress = URL.createObjectURL(
+export const workerAddress = URL.createObjectURL(
   new Blob([`(${scannerWorker})()`], { type: 'text/javascript' }),
 );
 const output = $('output');
@@ -89,6 +90,7 @@ function listingShown(source) {
   const waiting = state.afterListing;
   state.afterListing = [];
   for (const action of waiting) action(source);
+  compareListed();
 }
 
 // A run that gave no listing leaves none shown, nor one to download: the last one was another

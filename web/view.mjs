@@ -113,6 +113,17 @@ export function listedLineElement(line) {
   return chunk ? chunk.element.querySelector(`.listed[data-line="${line}"]`) : null;
 }
 
+// The element of output line `number` (from 1), or null.
+export function outputLineElement(number) {
+  let first = 1;
+  for (const { element } of state.chunks) {
+    const count = element.childElementCount;
+    if (number < first + count) return number >= first ? element.children[number - first] : null;
+    first += count;
+  }
+  return null;
+}
+
 export function nameElement(name) {
   if (state.chunks.length === 0) return null;
   for (const line of chunkOf('firstName', name).element.querySelectorAll('.names')) {

@@ -4,7 +4,9 @@
 // the worker answers {output, text, status}: every byte the program wrote to standard output, the
 // same read as text, and its exit status; or {failure} if the program broke down. Posted
 // {files, recordsOf}, it answers {records}: the table of the symbols and marks of the file named
-// `recordsOf` (see records.mjs), as the same scanner makes them.
+// `recordsOf` (see records.mjs), as the same scanner makes them. Posted {compare: {source,
+// received}} (bytes both), it answers {difference}: how `received` differs from the console
+// program's output for `source`, by the judge's comparison (see compare.mjs).
 import { bytesToLatin1 } from './encodings.mjs';
 
 Module.noInitialRun = true;
@@ -66,6 +68,29 @@ function postRecords(path) {
   self.postMessage({ records: table }, buffers);
 }
 
+// Bytes copied into the module's memory, for the caller to free.
+function bytesIn(bytes) {
+  const at = Module._malloc(Math.max(1, bytes.length));
+  HEAPU8.set(bytes, at);
+  return at;
+}
+
+// The module's answer, a JSON object of printable ASCII ended by a NUL; the bytes it holds are
+// its strings' code units.
+function postDifference({ source, received }) {
+  const sourceAt = bytesIn(source);
+  const receivedAt = bytesIn(received);
+  const types = ['number', 'number', 'number', 'number'];
+  const args = [sourceAt, source.length, receivedAt, received.length];
+  const at = Module.ccall('pascals_page_compare', 'number', types, args);
+  Module._free(sourceAt);
+  Module._free(receivedAt);
+  if (!at) throw new Error('no memory for the comparison');
+  const json = bytesToLatin1(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
+  Module._free(at);
+  self.postMessage({ difference: JSON.parse(json) });
+}
+
 Module.onAbort = (what) => self.postMessage({ failure: String(what) });
 
 const runtimeReady = new Promise((resolve) => {
@@ -78,6 +103,10 @@ self.onmessage = async ({ data }) => {
     const slash = name.lastIndexOf('/');
     if (slash > 0) Module.FS.mkdirTree(name.slice(0, slash));
     Module.FS.writeFile(name, bytes);
+  }
+  if (data.compare) {
+    postDifference(data.compare);
+    return;
   }
   if (data.recordsOf) {
     postRecords(data.recordsOf);

@@ -1,6 +1,6 @@
 // The page audited by axe-core (the engine of the browsers' accessibility audits) at a desktop's
 // and a phone's size, with a listing linked and a symbol in hand, then with the Symbols panel
-// open: no violation of any rule.
+// open, then with a comparison's difference shown: no violation of any rule.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -33,5 +33,12 @@ for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 
     assert.deepEqual(await violations(), []);
     await page.click('#legend-toggle');
     assert.deepEqual(await violations(), [], 'with the Symbols panel open');
+    await page.keyboard.press('Escape');
+    await page.click('#compare summary');
+    const compared = () => document.getElementById('compare-result').dataset.compared;
+    await page.fill('#compare-text', 'not the output\n\x01\xe9');
+    await page.waitForFunction(compared);
+    if (await page.$('.difference-link')) await page.click('.difference-link');
+    assert.deepEqual(await violations(), [], 'with a comparison shown');
   });
 }

@@ -83,6 +83,14 @@ function runScannerWorker(message) {
   });
 }
 
+// The page's comparison, by its scanner under node, of `received` with the console program's
+// output for `source` (bytes both): the difference the worker answers.
+async function comparePageScanner(source, received) {
+  const answer = await runScannerWorker({ files: [], compare: { source, received } });
+  if (answer.failure !== undefined) throw new Error(answer.failure);
+  return answer.difference;
+}
+
 // The page's scanner on `source` as source.pas: its output and exit status, and its records in
 // the JSON Lines program's form.
 async function runPageScanner(source) {
@@ -192,6 +200,7 @@ module.exports = {
   freshPage,
   openSource,
   runPageScanner,
+  comparePageScanner,
   symbolRecords,
   root,
   build,

@@ -1,0 +1,195 @@
+// "Compare with your output": the page's comparison under node, as its worker makes it (every
+// byte passed in and out of the module), then the page in headless Chromium: pasted and opened
+// outputs judged, the difference shown and linked to the source's characters, and judged again
+// when the source changes.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const support = require('./support');
+
+const { comparePageScanner, runOnSource } = support;
+
+// The console program's output for `source`, by the node build run as a console run.
+function consoleOutput(source) {
+  const run = runOnSource(source);
+  assert.equal(run.status, 0);
+  return run.output;
+}
+
+// The output's lines without their CR LF, as strings of one code unit per byte.
+const outputLines = (output) => output.toString('latin1').split('\r\n').slice(0, -1);
+
+const withLines = (lines) => Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'latin1');
+
+const everyByte = Buffer.from(Array.from({ length: 256 }, (_, i) => i));
+const sources = [
+  ...fs
+    .readdirSync(path.join(support.root, 'examples'))
+    .filter((name) => name.endsWith('.pas'))
+    .map((name) => [name, fs.readFileSync(path.join(support.root, 'examples', name))]),
+  ['every byte value', everyByte],
+  ['UTF-8, bytes outside it, DEL', Buffer.from("program \xc3\xa9;\r\ns:='\xe9\xff'\x7f", 'latin1')],
+  ['CR-only lines and tabs', Buffer.from('program p;\r\tx\t:= 1;\r  y := $;\r', 'latin1')],
+  ['no line end at all', Buffer.from('x', 'latin1')],
+];
+
+for (const [name, source] of sources) {
+  test(`the page's comparison of ${name}: its output accepted, a line changed found`, async () => {
+    const output = consoleOutput(source);
+    const same = await comparePageScanner(source, output);
+    assert.equal(same.verdict, 'accepted');
+    assert.equal(same.kind, 'none');
+    assert.equal(same.output_line, 0);
+
+    const lines = outputLines(output);
+    assert.deepEqual(withLines(lines), output);
+    // The first line, one in the middle, the last: each changed alone is the difference found.
+    for (const at of new Set([0, lines.length >> 1, lines.length - 1])) {
+      const changed = lines.slice();
+      changed[at] += 'X\xe9';
+      const difference = await comparePageScanner(source, withLines(changed));
+      const what = `output line ${at + 1}`;
+      assert.equal(difference.verdict, 'wrong-answer', what);
+      assert.equal(difference.output_line, at + 1, what);
+      assert.equal(difference.expected, lines[at], what);
+      assert.equal(difference.received, changed[at], what);
+      assert.ok(difference.explanation.length > 0, what);
+      const { first_offset: first, end_offset: end } = difference;
+      const none = first === -1 && end === -1;
+      const within = first >= 0 && first <= end && end <= source.length;
+      assert.ok(none || within, `${what}: bytes ${first} to ${end}`);
+    }
+  });
+}
+
+test('pasted text: each line end becomes CR LF, characters as the editor writes them', async () => {
+  const { pastedBytes } = await support.pageModule('encodings.mjs');
+  const table = [
+    ['a\nb\n', 'a\r\nb\r\n'],
+    ['a\r\nb', 'a\r\nb'],
+    ['a\rb\r\n\r\n', 'a\r\nb\r\n\r\n'],
+    ['\u00e9 \uf7e9', '\xc3\xa9 \xe9'],
+    ['', ''],
+  ];
+  for (const [text, bytes] of table) {
+    const made = Buffer.from(pastedBytes(text));
+    assert.deepEqual(made, Buffer.from(bytes, 'latin1'), JSON.stringify(text));
+  }
+});
+
+let browser;
+before(async () => {
+  browser = await support.launchChromium();
+});
+after(() => browser.close());
+
+// One `:=` (which a scanner that reads `:` and `=` apart writes as `colon egl`), and a string of
+// UTF-8.
+const source = Buffer.from("program p;\r\nvar s: char;\r\nbegin s := '\xc3\xa9' end.\r\n", 'latin1');
+
+const comparedCount = () => Number(document.getElementById('compare-result').dataset.compared || 0);
+
+// Runs `action` and waits until the comparison it starts is shown.
+async function comparedAfter(page, action) {
+  const done = await page.evaluate(comparedCount);
+  await action();
+  await page.waitForFunction(`(${comparedCount})() > ${done}`);
+}
+
+// The page with `source` listed and the comparison's panel open.
+async function comparingPage() {
+  const page = await support.freshPage(browser);
+  await support.openSource(page, source);
+  await page.click('#compare summary');
+  return page;
+}
+
+const paste = (page, text) => comparedAfter(page, () => page.fill('#compare-text', text));
+
+const openOutput = (page, bytes) =>
+  comparedAfter(page, () =>
+    page.setInputFiles('#compare-file', { name: 'out.txt', mimeType: 'text/plain', buffer: bytes }),
+  );
+
+const verdict = (page) => page.textContent('#compare-verdict strong');
+
+// The expected and received lines as shown: their text, and the bytes shown by their values.
+const shownLines = (page) =>
+  page.$$eval('.compare-lines code', (codes) =>
+    codes.map((code) => ({
+      text: code.textContent,
+      bytes: [...code.querySelectorAll('.byte')].map((box) => box.textContent),
+    })),
+  );
+
+test('the right output pasted is accepted; a paste keeps the UTF-8 of the source', async () => {
+  const page = await comparingPage();
+  // A clipboard gives LF line ends, and the source's é as a character.
+  await paste(page, consoleOutput(source).toString('utf8').replace(/\r\n/g, '\n'));
+  assert.equal(await verdict(page), 'accepted');
+  assert.match(await page.textContent('#compare-verdict'), /pasted text .*CR LF/);
+  assert.equal(await page.textContent('#compare summary'), 'Compare with your output: accepted');
+  assert.deepEqual(page.errors, []);
+});
+
+test("`colon egl` for `:=`: wrong, the judge's explanation, both lines, `:=` linked", async () => {
+  const page = await comparingPage();
+  const right = consoleOutput(source).toString('latin1');
+  const wrong = Buffer.from(right.replace('becomes', 'colon egl'), 'latin1');
+  const expected = await comparePageScanner(source, wrong);
+  await paste(page, wrong.toString('utf8'));
+  assert.equal(await verdict(page), 'wrong-answer');
+  assert.equal(await page.textContent('#compare-result .explanation'), expected.explanation);
+  assert.deepEqual(await shownLines(page), [
+    { text: expected.expected, bytes: [] },
+    { text: expected.received, bytes: [] },
+  ]);
+  assert.ok(expected.received.includes('colon egl'));
+  await page.click('.difference-link');
+  assert.deepEqual(await support.drawnCurrent(page, ['current']), [':=']);
+  // The output line that differs is highlighted in the listing.
+  const listingLine = await page.evaluate(() => [...CSS.highlights.get('current')].map(String));
+  assert.deepEqual(listingLine, [expected.expected]);
+  assert.deepEqual(page.errors, []);
+});
+
+test('an opened file is compared byte for byte: LF line ends, E9 for UTF-8 C3 A9', async () => {
+  const page = await comparingPage();
+  const output = consoleOutput(source);
+  const lf = Buffer.from(output.toString('latin1').replace(/\r\n/g, '\n'), 'latin1');
+  await openOutput(page, lf);
+  assert.equal(await verdict(page), 'wrong-answer');
+  const explanation = await page.textContent('#compare-result .explanation');
+  assert.equal(explanation, (await comparePageScanner(source, lf)).explanation);
+  assert.match(explanation, /\bLF\b/);
+  assert.match(await page.textContent('#compare-verdict'), /file out\.txt .*byte for byte/);
+
+  // é written as the single byte E9: what the same text pasted would not show.
+  const latin1 = Buffer.from(output.toString('latin1').replace('\xc3\xa9', '\xe9'), 'latin1');
+  await openOutput(page, latin1);
+  assert.equal(await verdict(page), 'wrong-answer');
+  const [expected, received] = await shownLines(page);
+  assert.deepEqual([expected.bytes, received.bytes], [['C3', 'A9'], ['E9']]);
+
+  await openOutput(page, output);
+  assert.equal(await verdict(page), 'accepted');
+  assert.deepEqual(page.errors, []);
+});
+
+test('an edit of the source judges the output kept again', async () => {
+  const page = await comparingPage();
+  await paste(page, consoleOutput(source).toString('utf8'));
+  assert.equal(await verdict(page), 'accepted');
+  await comparedAfter(page, async () => {
+    await page.click('.cm-content');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('x');
+  });
+  assert.equal(await verdict(page), 'wrong-answer');
+  await comparedAfter(page, () => page.keyboard.press('Control+z'));
+  assert.equal(await verdict(page), 'accepted');
+  assert.deepEqual(page.errors, []);
+});
