@@ -1,8 +1,6 @@
 #include "comparison/record_text.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "comparison/byte_text.h"
 #include "pascals/symbols.h"
@@ -10,20 +8,6 @@
 namespace pascals::judge {
 
 namespace {
-
-// The shortest decimal form that reads back as the same double.
-void append_real(std::string& out, double value) {
-  if (std::isinf(value)) {
-    out += "too large for a double";
-    return;
-  }
-  char text[32];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  out += text;
-}
 
 bool all_zeros(std::string_view digits) {
   return digits.find_first_not_of('0') == std::string_view::npos;
@@ -75,11 +59,12 @@ void append_symbol_value(std::string& out, std::string_view source, const KeptRe
         out += " (the number is out of range)";
       }
       return;
+    // The literal's characters, shown beside it, are its value. A double is not formatted
+    // again: that alone would bring printf into the page's scanner, past the page's budget.
     case Symbol::realcon:
-      out += ", value ";
-      append_real(out, symbol.real_value);
       out += ", integer part ";
       append_number(out, symbol.int_value);
+      if (std::isinf(symbol.real_value)) out += " (too large for a double)";
       return;
     case Symbol::charcon:
       out += ", character code ";

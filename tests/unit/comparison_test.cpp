@@ -257,7 +257,7 @@ std::vector<Fault> faults() {
        replace("realcon", "intcon"),
        LineKind::names,
        0,
-       {"line 0, columns 6-8, `2.5` is realcon, value 2.5, integer part 2; received "
+       {"line 0, columns 6-8, `2.5` is realcon, integer part 2; received "
         "intcon"},
        at("2.5")},
       {"first caret one column left",
