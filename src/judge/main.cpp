@@ -12,6 +12,7 @@
 #include "cases/generator.h"
 #include "judge/case_folder.h"
 #include "judge/command_path.h"
+#include "judge/interruption.h"
 #include "judge/options.h"
 #include "judge/pool.h"
 #include "judge/reports.h"
@@ -91,6 +92,7 @@ int judge(const Options& options) {
     return 2;
   }
 
+  watch_for_interruption();
   Progress progress = start_progress(cases.size());
   Judging judging;
   judging.sandbox = settings.sandbox.shown;
@@ -103,6 +105,11 @@ int judge(const Options& options) {
     return 2;
   }
   end_progress(progress);
+  if (interruption() != 0) {
+    std::fprintf(stderr, "pascals-judge: stopped by %s; no report written\n",
+                 signal_name(interruption()).c_str());
+    end_as_interrupted();
+  }
 
   const std::string text = text_report(judging);
   std::fwrite(text.data(), 1, text.size(), stdout);

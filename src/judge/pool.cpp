@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "judge/interruption.h"
+
 namespace pascals::judge {
 
 std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettings& settings,
@@ -18,7 +20,7 @@ std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettin
   std::mutex reporting;
   std::exception_ptr failure;
   const auto work = [&] {
-    for (std::size_t index = next++; index < cases.size(); index = next++) {
+    for (std::size_t index = next++; index < cases.size() && interruption() == 0; index = next++) {
       try {
         results[index] = judge_case(cases[index], settings);
       } catch (...) {

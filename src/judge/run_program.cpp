@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "judge/interruption.h"
 #include "judge/sandbox.h"
 #include "judge/waiting.h"
 
@@ -158,6 +159,10 @@ struct Started {
 
 Started start_program(const Launch& launch, const std::string& folder, const RunLimits& limits) {
   Started started;
+  if (interruption() != 0) {
+    started.error = EINTR;
+    return started;
+  }
   // Everything the child needs is made before the fork.
   std::vector<std::string> arguments = launch.arguments;
   std::vector<std::string> environment = program_environment(folder);
@@ -195,6 +200,7 @@ Started start_program(const Launch& launch, const std::string& folder, const Run
   }
   // Set here too, so that a kill of the group made before the child has set it finds it.
   ::setpgid(pid, pid);
+  group_started(pid);
   close_handle(to_program.read_end);
   close_handle(from_program.write_end);
   close_handle(errors_pipe.write_end);
@@ -209,6 +215,7 @@ Started start_program(const Launch& launch, const std::string& folder, const Run
   close_handle(exec_report.read_end);
   if (reported == static_cast<ssize_t>(sizeof exec_error)) {
     ::waitpid(pid, nullptr, 0);
+    group_ended(pid);
     started.error = exec_error;
     close_all();
     return started;
@@ -232,6 +239,7 @@ int end_started(const Started& started) {
   int wait_status = 0;
   while (::waitpid(started.pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
+  group_ended(started.pid);
   return wait_status;
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -283,6 +284,53 @@ TEST(Judge, NothingTheProgramLeavesRunningOutlivesTheCase) {
   }
   EXPECT_TRUE(gone) << "process " << child << " outlived its case";
   if (!gone) kill(child, SIGKILL);
+}
+
+// Whether process `pid` has ended: gone, or a zombie its new parent has yet to reap.
+bool has_ended(int pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t state = stat.rfind(") ");
+  return stat.empty() || (state != std::string::npos && stat.compare(state + 2, 1, "Z") == 0);
+}
+
+TEST(Judge, AJudgingStoppedByASignalEndsWhatItRunsAndLeavesNoFolder) {
+  for (const int stop : {SIGINT, SIGTERM}) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("tmp").c_str(), 0700), 0);
+    ASSERT_EQ(setenv("TMPDIR", dir.file("tmp").c_str(), 1), 0);
+    ChildSetup setup;
+    setup.program = PASCALS_JUDGE_BINARY;
+    setup.arguments = {"--cases",
+                       examples_dir,
+                       "--sandbox",
+                       "off",
+                       "-j",
+                       "1",
+                       judged_dir + "/hangs_with_child.sh",
+                       dir.file("child.pid")};
+    setup.error = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int judge = start_program(dir.path, setup);
+    close(setup.error);
+    unsetenv("TMPDIR");
+    int child = 0;
+    for (int i = 0; i < 250 && child <= 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      child = std::atoi(read_file(dir.file("child.pid")).c_str());
+    }
+    ASSERT_GT(child, 0) << "the wrapper never started";
+    kill(judge, stop);
+    const RunResult ended = wait_program(judge);
+    EXPECT_FALSE(ended.exited);
+    EXPECT_EQ(ended.status, stop);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      gone = has_ended(child);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone) << "process " << child << " outlived the judge";
+    if (!gone) kill(child, SIGKILL);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << "a case's folder was left";
+  }
 }
 
 TEST(Judge, ARelativeCommandIsFoundBeforeTheCaseFolderIsEntered) {
