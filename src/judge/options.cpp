@@ -25,7 +25,7 @@ std::string usage_text() {
          "Limits, for each run:\n"
          "  --time-limit S        seconds, fractions allowed (default 10)\n"
          "  --output-limit BYTES  standard output (default 4 x the expected output + 64 KiB)\n"
-         "  --memory-limit MB     address space of each process (default 1024)\n"
+         "  --memory-limit MB     address space of each process (default 1024; 0: none)\n"
          "  -j, --jobs N          cases run at once (default: the processors it may use)\n"
          "  --sandbox MODE        auto (default): bubblewrap when it works; on: bubblewrap or\n"
          "                        exit 2; off: none\n"
@@ -160,8 +160,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
       if (!limit) return wrong_value("a positive number of bytes");
       options.output_limit = static_cast<std::size_t>(*limit);
     } else if (name == "--memory-limit") {
-      const auto limit = whole_number(value, 16, 1LL << 24);
-      if (!limit) return wrong_value("a number of MB from 16");
+      const auto limit = whole_number(value, 0, 1LL << 24);
+      if (!limit || (*limit > 0 && *limit < 16)) {
+        return wrong_value("a number of MB from 16, or 0 for none");
+      }
       options.memory_mb = static_cast<std::uint64_t>(*limit);
     } else if (name == "-j" || name == "--jobs") {
       const auto jobs = whole_number(value, 1, 4096);

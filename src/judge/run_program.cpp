@@ -75,7 +75,10 @@ void close_handle(int& handle) {
     const rlimit both{value, value};
     ::setrlimit(resource, &both);
   };
-  limit(RLIMIT_AS, static_cast<rlim_t>(limits.memory_bytes));
+  if (limits.memory_bytes > 0) {
+    limit(RLIMIT_AS, limits.memory_bytes < RLIM_INFINITY ? static_cast<rlim_t>(limits.memory_bytes)
+                                                         : RLIM_INFINITY);
+  }
   limit(RLIMIT_FSIZE, file_size_limit);
   limit(RLIMIT_CORE, 0);
   limit(RLIMIT_NOFILE, open_files_limit);

@@ -14,7 +14,7 @@ namespace pascals::judge {
 struct RunLimits {
   double seconds = 10;                                // wall-clock time from the start
   std::size_t output_bytes = std::size_t{64} * 1024;  // standard output beyond this stops the run
-  std::uint64_t memory_bytes = 1024ULL << 20;         // address space of each process
+  std::uint64_t memory_bytes = 1024ULL << 20;         // address space of each process; 0: none
 };
 
 // What is started: the program's absolute path first, then its arguments; under the sandbox,

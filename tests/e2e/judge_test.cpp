@@ -37,6 +37,10 @@ JudgeResult run_judge(const std::vector<std::string>& arguments,
   ChildSetup setup;
   setup.program = PASCALS_JUDGE_BINARY;
   setup.arguments = arguments;
+#ifdef PASCALS_SANITIZED
+  // The sanitizers' shadow memory is far more address space than the default limit.
+  setup.arguments.insert(setup.arguments.begin(), {"--memory-limit", "0"});
+#endif
   setup.error = open(io.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   JudgeResult result;
   result.run = run_with_input(directory, "", setup);
@@ -397,6 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"bad_time", {"--time-limit", "-1", "true"}, 2, "--time-limit"},
         UsageCase{"bad_jobs", {"-j", "0", "true"}, 2, "-j"},
         UsageCase{"bad_joined_jobs", {"-j0", "true"}, 2, "option '-j' takes"},
+        UsageCase{"small_memory", {"--memory-limit", "8", "true"}, 2, "from 16, or 0 for none"},
         UsageCase{"bad_sandbox", {"--sandbox", "maybe", "true"}, 2, "auto, on or off"},
         UsageCase{"missing_command", {"./no-such-program"}, 2, "cannot run './no-such-program'"},
         UsageCase{"not_executable", {PASCALS_JUDGED_DIR "/../judge_test.cpp"}, 2, "cannot run"},
