@@ -337,6 +337,33 @@ TEST(Judge, AJudgingStoppedByASignalEndsWhatItRunsAndLeavesNoFolder) {
   }
 }
 
+TEST(Judge, ShowsItsProgressOnlyOnATerminal) {
+  const int terminal_end = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal_end, 0);
+  ASSERT_EQ(grantpt(terminal_end), 0);
+  ASSERT_EQ(unlockpt(terminal_end), 0);
+  ChildSetup setup;
+  setup.program = PASCALS_JUDGE_BINARY;
+  setup.arguments = {"--cases", examples_dir, "--sandbox", "off", "--", PASCALS_SCAN_BINARY};
+  setup.error = open(ptsname(terminal_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(setup.error, 0);
+  const RunResult judged = run_with_input(judged_dir, "", setup);
+  close(setup.error);
+  std::string shown;
+  read_into_until(terminal_end, shown, "\x1b[K", std::chrono::seconds(2));
+  close(terminal_end);
+  EXPECT_EQ(judged.status, 0) << judged.output;
+  // Each case judged rewrites the line; the line is cleared at the end, and standard output,
+  // not a terminal, holds none of it.
+  EXPECT_NE(shown.find("\rjudged 3 of 3, 0 failed"), std::string::npos) << shown;
+  EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+  EXPECT_EQ(judged.output.find("judged"), std::string::npos);
+  // Without a terminal, standard error stays silent.
+  EXPECT_EQ(
+      run_judge({"--cases", examples_dir, "--sandbox", "off", "--", PASCALS_SCAN_BINARY}).errors,
+      "");
+}
+
 TEST(Judge, ARelativeCommandIsFoundBeforeTheCaseFolderIsEntered) {
   const JudgeResult judged = run_judge(
       {"--cases", PASCALS_EXAMPLES_DIR, "./wrong_status.sh", PASCALS_SCAN_BINARY}, judged_dir);
