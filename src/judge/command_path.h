@@ -6,8 +6,13 @@
 namespace pascals::judge {
 
 // The absolute path of the executable file `command` names: a name with a slash taken from the
-// current folder, one without looked up in PATH. Empty when there is none; `error` then holds the
-// system's reason.
+// current folder, one without looked up in PATH. Empty when there is none, or when it is a
+// script whose interpreter is missing; `error` then holds the system's reason.
 std::string command_path(const std::string& command, int& error);
+
+// An argument of the command as the program gets it in its case folder: one that names an
+// existing file or folder from the current folder becomes its absolute path ("scan.py" in
+// "python3 scan.py"); every other argument stays as it is.
+std::string argument_path(const std::string& argument);
 
 }  // namespace pascals::judge

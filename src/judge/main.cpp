@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,15 +68,29 @@ int check_start(const std::vector<std::string>& command) {
   return error;
 }
 
+// A message for the first name two cases share, or empty: each case is reported by its name.
+std::string shared_name(const std::vector<Case>& cases) {
+  std::set<std::string_view> names;
+  for (const Case& c : cases) {
+    if (!names.insert(c.name).second) {
+      return "two cases are named '" + c.name + "': give folders of different names";
+    }
+  }
+  return {};
+}
+
 int judge(const Options& options) {
+  watch_for_interruption();
   int error = 0;
   std::vector<std::string> command = options.command;
   command.front() = command_path(options.command.front(), error);
-  if (command.front().empty() || (error = check_start(command)) != 0) {
+  const auto cannot_run = [&options](int reason) {
     std::fprintf(stderr, "pascals-judge: cannot run '%s': %s\n", options.command.front().c_str(),
-                 std::strerror(error));
+                 std::strerror(reason));
     return 2;
-  }
+  };
+  if (command.front().empty()) return cannot_run(error);
+  for (std::size_t i = 1; i < command.size(); ++i) command[i] = argument_path(command[i]);
   std::vector<Case> cases;
   JudgeSettings settings{.command = command,
                          .sandbox = {},
@@ -85,14 +100,27 @@ int judge(const Options& options) {
                          .shrink = options.shrink};
   try {
     cases = chosen_cases(options);
-    if (!options.keep.empty()) keep_cases(cases, options.keep);
     settings.sandbox = choose_sandbox(options.sandbox);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "pascals-judge: %s\n", failure.what());
     return 2;
   }
+  if (cases.empty()) return usage_error("no cases to judge");
+  if (const std::string message = shared_name(cases); !message.empty()) {
+    return usage_error(message);
+  }
+  // Outside the sandbox the program is started once to see that it can be; inside, it is only
+  // ever started in the sandbox.
+  error = settings.sandbox.used ? 0 : check_start(command);
+  if (interruption() != 0) end_as_interrupted();
+  if (error != 0) return cannot_run(error);
+  try {
+    if (!options.keep.empty()) keep_cases(cases, options.keep);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "pascals-judge: %s\n", failure.what());
+    return 2;
+  }
 
-  watch_for_interruption();
   Progress progress = start_progress(cases.size());
   Judging judging;
   judging.sandbox = settings.sandbox.shown;

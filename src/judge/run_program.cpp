@@ -1,6 +1,7 @@
 #include "judge/run_program.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -58,12 +59,24 @@ void close_handle(int& handle) {
   handle = -1;
 }
 
+// Marks every descriptor but the three streams close-on-exec, so that none of what the judge was
+// given or opened since, in whichever thread, reaches the program, while the report of a failed
+// exec keeps its pipe. Descriptor by descriptor where the system cannot do it at once.
+bool only_streams_inherited() {
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  for (int handle = 3; handle < 65536; ++handle) ::fcntl(handle, F_SETFD, FD_CLOEXEC);
+  return true;
+}
+
 // The child, between fork and exec: async-signal-safe calls alone. Reports a failed exec's
 // error number through `exec_report` and ends.
 [[noreturn]] void start_child(const char* program, char* const* arguments, char* const* environment,
                               const char* folder, int input, int output, int errors,
                               int exec_report, const RunLimits& limits) {
-  ::setpgid(0, 0);
+  // A session of its own: its own process group, and no controlling terminal to write to or
+  // type into.
+  ::setsid();
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &default_action, nullptr);
@@ -86,6 +99,8 @@ void close_handle(int& handle) {
   int error = 0;
   if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
       ::dup2(errors, STDERR_FILENO) < 0 || ::chdir(folder) != 0) {
+    error = errno;
+  } else if (!only_streams_inherited()) {
     error = errno;
   } else {
     ::execve(program, arguments, environment);
@@ -201,9 +216,6 @@ Started start_program(const Launch& launch, const std::string& folder, const Run
                 folder.c_str(), to_program.read_end, from_program.write_end, errors_pipe.write_end,
                 exec_report.write_end, limits);
   }
-  // Set here too, so that a kill of the group made before the child has set it finds it.
-  ::setpgid(pid, pid);
-  group_started(pid);
   close_handle(to_program.read_end);
   close_handle(from_program.write_end);
   close_handle(errors_pipe.write_end);
@@ -218,11 +230,12 @@ Started start_program(const Launch& launch, const std::string& folder, const Run
   close_handle(exec_report.read_end);
   if (reported == static_cast<ssize_t>(sizeof exec_error)) {
     ::waitpid(pid, nullptr, 0);
-    group_ended(pid);
     started.error = exec_error;
     close_all();
     return started;
   }
+  // The exec has happened, so its session, and with it its process group, exists.
+  group_started(pid);
   started.pid = pid;
   started.input = to_program.write_end;
   started.output = from_program.read_end;

@@ -268,6 +268,41 @@ TEST(Judge, DefaultCasesAreTheErrorCasesAndGeneratedSources) {
   EXPECT_GE(passed, 203) << judged.run.output;
 }
 
+TEST(Judge, TheProgramGetsItsThreeStreamsAndNoTerminal) {
+  // A descriptor the judge was given without close-on-exec, as a build tool's may be.
+  const int given = open("/dev/null", O_RDONLY);
+  ASSERT_GE(given, 3);
+  for (const char* sandbox : {"off", "on"}) {
+    const JudgeResult judged = run_judge(
+        {"--cases", examples_dir, "--sandbox", sandbox, judged_dir + "/shows_descriptors.sh"});
+    if (judged.run.status == 2 && std::string(sandbox) == "on") continue;  // no bubblewrap here
+    // ls's own descriptors: its three streams and the folder it lists.
+    EXPECT_NE(judged.run.output.find("received: \"0 1 2 3\"\n"), std::string::npos)
+        << sandbox << ": " << judged.run.output;
+  }
+  close(given);
+
+  // Started at a terminal, the program is still not given it.
+  const int terminal_end = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal_end, 0);
+  ASSERT_EQ(grantpt(terminal_end), 0);
+  ASSERT_EQ(unlockpt(terminal_end), 0);
+  ChildSetup setup;
+  setup.program = PASCALS_JUDGE_BINARY;
+  setup.arguments = {"--cases", examples_dir, "--sandbox", "off",
+                     judged_dir + "/writes_to_terminal.sh"};
+  setup.terminal = open(ptsname(terminal_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(setup.terminal, 0);
+  const int judge = start_program(judged_dir, setup);
+  close(setup.terminal);
+  std::string shown;
+  read_into_until(terminal_end, shown, " failed", std::chrono::seconds(10));
+  wait_program(judge);
+  close(terminal_end);
+  EXPECT_NE(shown.find("received: \"no terminal\""), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("raw"), std::string::npos) << shown;
+}
+
 TEST(Judge, NothingTheProgramLeavesRunningOutlivesTheCase) {
   TempDir dir;
   ASSERT_EQ(std::system(("mkdir " + dir.file("cases") + " && cp " + examples_dir + "/primes.pas " +
