@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "comparison/byte_text.h"
+
 namespace pascals::judge {
 namespace {
 
@@ -13,21 +15,9 @@ bool is_plain(unsigned char byte) {
 }
 
 void append_escape(std::string& into, unsigned char byte) {
-  switch (byte) {
-    case '\r':
-      into += "\\r";
-      return;
-    case '\n':
-      into += "\\n";
-      return;
-    case '\t':
-      into += "\\t";
-      return;
-    default:
-      into += "\\x";
-      into += hex_digits[byte >> 4];
-      into += hex_digits[byte & 15];
-  }
+  into += "\\x";
+  into += hex_digits[byte >> 4];
+  into += hex_digits[byte & 15];
 }
 
 std::string escaped(std::string_view bytes, bool keep_line_ends) {
@@ -46,8 +36,16 @@ std::string escaped(std::string_view bytes, bool keep_line_ends) {
 
 }  // namespace
 
-std::string shown(std::string_view bytes) {
-  return escaped(bytes, false);
+std::string shown(std::string_view bytes, std::size_t limit) {
+  std::string text;
+  append_escaped(text, bytes, limit);
+  return text;
+}
+
+std::string quoted(std::string_view bytes, std::size_t limit) {
+  std::string text;
+  append_quoted(text, bytes, limit);
+  return text;
 }
 
 std::string shown_lines(std::string_view text) {

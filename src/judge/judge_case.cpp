@@ -1,5 +1,7 @@
 #include "judge/judge_case.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -55,11 +57,17 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
 
 // The smallest source that still fails as `failed` did: the same verdict, the first difference
 // on the same kind of line.
+// No run outlasts the seconds the budget has left.
 std::string shrunk_source(const Case& c, const Judged& failed, const JudgeSettings& settings) {
+  const auto start = std::chrono::steady_clock::now();
   const auto fails_the_same = [&](std::string_view source) {
     Case candidate = c;
     candidate.source = std::string(source);
-    const Judged judged = run_case(candidate, expect_listing(candidate.source), settings);
+    JudgeSettings limited = settings;
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    limited.seconds = std::min(settings.seconds, std::max(shrink_seconds - spent, 0.001));
+    const Judged judged = run_case(candidate, expect_listing(candidate.source), limited);
     return judged.verdict == failed.verdict && judged.difference.kind == failed.difference.kind;
   };
   return shrink(c.source, fails_the_same,

@@ -41,9 +41,9 @@ std::string usage_text() {
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
-         "Exit status: 0 when every case is accepted, 1 when one is not, 2 for a wrong option or "
-         "a\n"
-         "COMMAND that cannot be started.\n";
+         "Exit status: 0 when every case is accepted, 1 when one is not, 2 for a wrong option,\n"
+         "no cases, a COMMAND that cannot be started, a cases folder that cannot be read,\n"
+         "--sandbox on where the sandbox cannot run, or a report that cannot be written.\n";
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,7 +39,14 @@ std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettin
       jobs, 1, static_cast<long long>(std::max<std::size_t>(cases.size(), 1))));
   std::vector<std::thread> threads;
   threads.reserve(workers - 1);
-  for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+  for (std::size_t i = 1; i < workers; ++i) {
+    // Where the system gives fewer threads than asked for, the ones it gave do the work.
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);

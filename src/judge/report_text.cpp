@@ -29,8 +29,8 @@ std::string text_report(const Judging& judging) {
     text << shown(result.name) << ": " << verdict_name(result.verdict) << "\n"
          << indented(shown_lines(result.explanation), "    ") << "\n";
     if (result.shrunk) {
-      text << "    smallest source failing the same way (" << result.shrunk->size() << " bytes): \""
-           << shown(*result.shrunk) << "\"\n";
+      text << "    smallest source failing the same way (" << result.shrunk->size()
+           << " bytes): " << quoted(*result.shrunk) << "\n";
     }
   }
   text << "verdicts: ";

@@ -9,14 +9,17 @@
 namespace pascals::judge {
 namespace {
 
+// The bytes of each line shown; the explanation has already pointed at the place they differ.
+constexpr std::size_t shown_line_bytes = 300;
+
 // Where the first difference is and the two lines, when there is one.
 void describe_difference(std::ostringstream& text, const Difference& difference) {
   if (!difference.found()) return;
   text << shown_lines(difference.explanation) << "\n";
   text << "output line " << difference.output_line;
   if (difference.listing_line >= 0) text << " (listing line " << difference.listing_line << ")";
-  text << "\nexpected: \"" << shown(difference.expected) << "\"\nreceived: \""
-       << shown(difference.received) << "\"";
+  text << "\nexpected: " << quoted(difference.expected, shown_line_bytes)
+       << "\nreceived: " << quoted(difference.received, shown_line_bytes);
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ std::string explanation_of(Verdict verdict, const ProgramRun& run, const Differe
       text << "still running after " << seconds_allowed << " s, killed; " << run.waiting;
       break;
     case Verdict::output_limit:
-      text << "its output passed " << run.output.size() - 1 << " bytes, the limit; killed";
+      text << "its output passed the limit of " << run.output.size() - 1 << " bytes";
       if (difference.found()) text << "\nthe first difference before it:\n";
       describe_difference(text, difference);
       break;
@@ -75,7 +78,7 @@ std::string explanation_of(Verdict verdict, const ProgramRun& run, const Differe
   }
   if (!run.errors.empty()) {
     const std::string first = run.errors.substr(0, run.errors.find('\n'));
-    text << "\nits standard error began: \"" << shown(first.substr(0, 200)) << "\"";
+    text << "\nits standard error began: " << quoted(first, 200);
   }
   return text.str();
 }

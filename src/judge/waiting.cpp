@@ -58,7 +58,8 @@ std::string what_it_waits_at(int pid, int input, std::size_t dialogue_size,
   std::ostringstream text;
   if (tree_reads_standard_input(pid)) {
     if (unread == 0) {
-      text << "it was waiting for input after reading the whole dialogue (the name and one Enter)";
+      text
+          << "it was waiting for input after reading the whole dialogue (the name and both Enters)";
     } else {
       text << "it was waiting for input with " << unread << " of the dialogue's " << dialogue_size
            << " bytes still unread";

@@ -138,7 +138,7 @@ const FaultCase fault_cases[] = {
     {"exits_at_once", "wrong-answer", nullptr, 1, "empty"},
     {"hangs", "time-limit", nullptr, 0, "not waiting for input"},
     {"reads_on", "time-limit", nullptr, 0,
-     "it was waiting for input after reading the whole dialogue (the name and one Enter)"},
+     "it was waiting for input after reading the whole dialogue (the name and both Enters)"},
     {"endless", "output-limit", nullptr, 1, "limit"},
     {"dies_by_signal", "run-error", nullptr, 0, "SIGSEGV"},
     {"wrong_status", "wrong-status", nullptr, 0, "exit status is 3, not 0"},
