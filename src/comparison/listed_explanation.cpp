@@ -1,6 +1,7 @@
 // A listed line that differs: its number, or the first column that differs and the source byte
 // that makes it.
 #include <algorithm>
+#include <string>
 
 #include "comparison/byte_text.h"
 #include "comparison/explanations.h"
@@ -19,9 +20,29 @@ void concern_byte(std::int64_t offset, Difference& difference) {
   difference.end_offset = offset + 1;
 }
 
+// The expected line's text under another number, in the listed lines' form.
+bool renumbered(const DifferingLine& line, int received_number) {
+  std::string prefix = std::to_string(received_number);
+  prefix.insert(0, listed_prefix_length(received_number) - 2 - prefix.size(), ' ');
+  prefix += "  ";
+  return line.received.starts_with(prefix) &&
+         line.received.substr(prefix.size()) ==
+             line.expected.substr(listed_prefix_length(line.role.listing_line));
+}
+
 // Another line where this one is listed: a listed line of another number, or none.
 void explain_misplaced(const DifferingLine& line, const ReceivedShape& shape, std::string& out) {
   const int number = line.role.listing_line;
+  if (shape.shape == Shape::listed && renumbered(line, shape.listing_line)) {
+    out = "the listed line's number is ";
+    append_number(out, shape.listing_line);
+    out += "; source line ";
+    append_number(out, number);
+    out += " is numbered ";
+    append_number(out, number);
+    out += " (the first listed line is 0)";
+    return;
+  }
   if (shape.shape == Shape::listed) {
     out = "received the listed source line ";
     append_number(out, shape.listing_line);

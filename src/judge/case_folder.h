@@ -10,7 +10,8 @@ namespace pascals::judge {
 std::string make_case_folder();
 
 // Removes `folder` and everything in it without following a symbolic link the program made: a
-// link is removed as a link, never the file it names. Entries that cannot be removed are left.
+// link is removed as a link, never the file it names; folders the program made unreadable are
+// opened up, and depth is no limit. Entries that cannot be removed are left.
 void remove_case_folder(const std::string& folder);
 
 }  // namespace pascals::judge

@@ -407,9 +407,17 @@ std::vector<Fault> faults() {
        replace("    0  program layout;", "    1  program layout;"),
        LineKind::listed,
        0,
-       {"received the listed source line 1 where source line 0 is listed: the first "
-        "line is numbered 0"},
+       {"the listed line's number is 1; source line 0 is numbered 0 (the first listed line "
+        "is 0)"},
        at("program layout;")},
+      {"line listed under another number",
+       layout,
+       replace("    1  ", "    2  "),
+       LineKind::listed,
+       1,
+       {"the listed line's number is 2; source line 1 is numbered 1 (the first listed line "
+        "is 0)"},
+       at("\t(* a tab at the start of a line is one blank *)")},
       {"line number not right justified",
        layout,
        replace("    3  begin", "3  begin"),
