@@ -94,8 +94,8 @@ void list_held(ScanState& state, TextStreams& io) {
   const bool lists = takes_output(io);
   std::int64_t next = in.read_position;
   while (next < end) {
-    std::int64_t run_end = next;
-    while (run_end < end && bytes[run_end] >= blank) ++run_end;
+    const std::int64_t run_end =
+        std::find_if(bytes + next, bytes + end, [](std::uint8_t c) { return c < blank; }) - bytes;
     if (run_end > next) {
       const std::int64_t count = run_end - next;
       if (!store_visible(state, io, bytes + next, count) ||

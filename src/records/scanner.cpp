@@ -30,6 +30,8 @@ struct Scanner::Run {
   bool owns_handle = false;       // the scan opened the file: it closes it
   Record given;                   // the record next() gave last
   bool ended_given = false;       // and it was the end's
+  // Where the callback form hands the records, or null for the pull form.
+  const RecordHandlers* handlers = nullptr;
 
   explicit Run(std::string* listing) {
     io.has_console = false;
@@ -111,52 +113,71 @@ void read_descriptor(Scanner::Run& run, int descriptor) {
   }
 }
 
-// The one way records are taken: the next one found goes to `take`, after as many scan steps as
-// it takes to find one. False at the end instead.
+// Gives the next record of the last step that was not taken yet to `take`; false when none is
+// left.
 template <typename Take>
-bool take_next_record(Scanner::Run& run, Take&& take) {
+bool take_untaken(FoundRecords& found, Take&& take) {
+  if (found.taken < found.mark_count) {
+    take(found.marks[static_cast<std::size_t>(found.taken++)]);
+    return true;
+  }
+  if (found.has_symbol && found.taken == found.mark_count) {
+    ++found.taken;
+    take(found.symbol);
+    return true;
+  }
+  return false;
+}
+
+// The records' way to the caller's handlers, either of which may be null.
+struct Handing {
+  const RecordHandlers& handlers;
+  void operator()(const SymbolRecord& symbol) const {
+    if (handlers.symbol != nullptr) handlers.symbol(handlers.context, symbol);
+  }
+  void operator()(const MarkRecord& mark) const {
+    if (handlers.mark != nullptr) handlers.mark(handlers.context, mark);
+  }
+};
+
+// The one loop that drives a scan: step after step until the run ends. With handlers, each
+// step's records count as taken and are handed over at once; without (the pull form), the loop
+// stops at the first step that found any, and leaves them to be taken. Out of line, so that it
+// stays the one caller of scan_step, whose code then lies within this loop.
+[[gnu::noinline]] void scan_steps(Scanner::Run& run) {
   FoundRecords& found = run.state.found;
-  for (;;) {
-    if (found.taken < found.mark_count) {
-      take(found.marks[static_cast<std::size_t>(found.taken++)]);
-      return true;
-    }
-    if (found.has_symbol && found.taken == found.mark_count) {
-      ++found.taken;
-      take(found.symbol);
-      return true;
-    }
-    if (run.io.run_ended) return false;
+  while (!run.io.run_ended) {
     scan_step(run.state, run.io);
+    if (run.handlers == nullptr) {
+      if (found.mark_count > 0 || found.has_symbol) return;
+      continue;
+    }
+    const Handing hand{*run.handlers};
+    found.taken = found.mark_count + (found.has_symbol ? 1 : 0);
+    for (int m = 0; m < found.mark_count; ++m) hand(found.marks[static_cast<std::size_t>(m)]);
+    if (found.has_symbol) hand(found.symbol);
   }
 }
 
-// Hands every record of `run` to `handlers` and returns the end's status.
-ScanStatus deliver(Scanner::Run& run, const RecordHandlers& handlers) {
-  struct Handing {
-    const RecordHandlers& handlers;
-    void operator()(const SymbolRecord& symbol) const {
-      if (handlers.symbol != nullptr) handlers.symbol(handlers.context, symbol);
-    }
-    void operator()(const MarkRecord& mark) const {
-      if (handlers.mark != nullptr) handlers.mark(handlers.context, mark);
-    }
-  };
-  // The records a step leaves are handed over all at once, those not yet taken first: a scanner
-  // may have given some of them already.
-  const Handing hand{handlers};
-  FoundRecords& found = run.state.found;
+// The pull form's way to records: the next one found goes to `take`, after as many scan steps
+// as it takes to find one. False at the end instead.
+template <typename Take>
+bool take_next_record(Scanner::Run& run, Take&& take) {
   for (;;) {
-    for (; found.taken < found.mark_count; ++found.taken) {
-      hand(found.marks[static_cast<std::size_t>(found.taken)]);
-    }
-    if (found.has_symbol && found.taken == found.mark_count) {
-      ++found.taken;
-      hand(found.symbol);
-    }
-    if (run.io.run_ended) break;
-    scan_step(run.state, run.io);
+    if (take_untaken(run.state.found, take)) return true;
+    if (run.io.run_ended) return false;
+    run.handlers = nullptr;
+    scan_steps(run);
   }
+}
+
+// Hands every record of `run` to `handlers`, those a scanner left of its last step first, and
+// returns the end's status.
+ScanStatus deliver(Scanner::Run& run, const RecordHandlers& handlers) {
+  while (take_untaken(run.state.found, Handing{handlers})) {
+  }
+  run.handlers = &handlers;
+  scan_steps(run);
   return run.end().status;
 }
 

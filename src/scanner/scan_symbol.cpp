@@ -30,7 +30,7 @@ char lower_case(std::uint8_t letter_or_digit) {
 // A letter is current. The word keeps its first 10 characters, folded to lower case and blank
 // padded; the rest is read and dropped. A word ends within its line: a line end ends it.
 void scan_word(ScanState& state, TextStreams& io, SymbolRecord& record) {
-  Word10 word;
+  Word10& word = state.word;
   word.fill(' ');
   std::size_t length = 0;
   do {
@@ -38,9 +38,8 @@ void scan_word(ScanState& state, TextStreams& io, SymbolRecord& record) {
     ++length;
     next_char(state, io);
   } while (is_identifier_char(state.current_char));
-  state.word = word;
   state.symbol = keyword_or_ident(word);
-  record.text = {state.word.data(), std::min(length, state.word.size())};
+  record.text = {word.data(), std::min(length, word.size())};
   record.reserved = state.symbol != Symbol::ident;
 }
 

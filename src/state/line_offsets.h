@@ -36,8 +36,10 @@ inline std::int64_t offset_in(const OffsetSegment& segment, std::int32_t positio
 }
 
 namespace offsets_detail {
-bool add_segment(LineOffsets& map, std::int32_t position, bool linear, std::int64_t offset);
-}
+// Out of line, so that the test in front of it is all a plain line costs where it is called.
+[[gnu::noinline]] bool add_segment(LineOffsets& map, std::int32_t position, bool linear,
+                                   std::int64_t offset);
+}  // namespace offsets_detail
 
 // From `position` on, the positions lie at `offset` (and on, when linear). Replaces a segment
 // that starts at the same position. False when memory ran out. A linear segment that goes on
