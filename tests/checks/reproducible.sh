@@ -1,7 +1,7 @@
 # The checks' step "reproducible": sourced by tests/check-all, which gives it its helpers.
 step_reproducible() {
   configure release
-  build release --target pascals-scan pascals-symbols
+  build release --target pascals-scan pascals-symbols pascals-judge
   package
   configure windows
   build windows >/dev/null
@@ -15,14 +15,14 @@ step_reproducible() {
     cd "$copy"
     umask 0002
     configure release -DPASCALS_TESTS=OFF
-    build release --target pascals-scan pascals-symbols >/dev/null
+    build release --target pascals-scan pascals-symbols pascals-judge >/dev/null
     package
     configure windows
     build windows >/dev/null
   )
   local file
-  for file in release/pascals-scan release/pascals-symbols package/pascals-scan \
-    package/pascals-symbols package/pascals-scan_*.deb package/pascals-scan-dev_*.deb \
+  for file in release/pascals-scan release/pascals-symbols release/pascals-judge \
+    package/pascals-scan package/pascals-symbols package/pascals-judge package/pascals-scan_*.deb package/pascals-scan-dev_*.deb \
     windows/pascals-scan.exe windows/pascals-scan-*-windows-x86_64.zip; do
     # shellcheck disable=SC2086 # the packages' names are patterns
     cmp build/$file "$copy"/build/$file
