@@ -30,17 +30,22 @@ struct JudgeResult {
   std::string errors;  // standard error
 };
 
+// The judge's arguments for a run of this build's programs.
+std::vector<std::string> judge_arguments(std::vector<std::string> arguments) {
+#ifdef PASCALS_SANITIZED
+  // The sanitizers' shadow memory is far more address space than the default limit.
+  arguments.insert(arguments.begin(), {"--memory-limit", "0"});
+#endif
+  return arguments;
+}
+
 // pascals-judge run in `directory` with `arguments`; standard input empty.
 JudgeResult run_judge(const std::vector<std::string>& arguments,
                       const std::string& directory = judged_dir) {
   TempDir io;
   ChildSetup setup;
   setup.program = PASCALS_JUDGE_BINARY;
-  setup.arguments = arguments;
-#ifdef PASCALS_SANITIZED
-  // The sanitizers' shadow memory is far more address space than the default limit.
-  setup.arguments.insert(setup.arguments.begin(), {"--memory-limit", "0"});
-#endif
+  setup.arguments = judge_arguments(arguments);
   setup.error = open(io.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   JudgeResult result;
   result.run = run_with_input(directory, "", setup);
@@ -379,7 +384,8 @@ TEST(Judge, ShowsItsProgressOnlyOnATerminal) {
   ASSERT_EQ(unlockpt(terminal_end), 0);
   ChildSetup setup;
   setup.program = PASCALS_JUDGE_BINARY;
-  setup.arguments = {"--cases", examples_dir, "--sandbox", "off", "--", PASCALS_SCAN_BINARY};
+  setup.arguments =
+      judge_arguments({"--cases", examples_dir, "--sandbox", "off", "--", PASCALS_SCAN_BINARY});
   setup.error = open(ptsname(terminal_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(setup.error, 0);
   const RunResult judged = run_with_input(judged_dir, "", setup);
