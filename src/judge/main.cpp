@@ -14,6 +14,7 @@
 #include "judge/case_folder.h"
 #include "judge/command_path.h"
 #include "judge/interruption.h"
+#include "judge/leftovers.h"
 #include "judge/options.h"
 #include "judge/pool.h"
 #include "judge/reports.h"
@@ -81,6 +82,7 @@ std::string shared_name(const std::vector<Case>& cases) {
 
 int judge(const Options& options) {
   watch_for_interruption();
+  adopt_leftovers();
   int error = 0;
   std::vector<std::string> command = options.command;
   command.front() = command_path(options.command.front(), error);
@@ -112,7 +114,10 @@ int judge(const Options& options) {
   // Outside the sandbox the program is started once to see that it can be; inside, it is only
   // ever started in the sandbox.
   error = settings.sandbox.used ? 0 : check_start(command);
-  if (interruption() != 0) end_as_interrupted();
+  if (interruption() != 0) {
+    end_leftovers();
+    end_as_interrupted();
+  }
   if (error != 0) return cannot_run(error);
   try {
     if (!options.keep.empty()) keep_cases(cases, options.keep);
@@ -136,6 +141,7 @@ int judge(const Options& options) {
   if (interruption() != 0) {
     std::fprintf(stderr, "pascals-judge: stopped by %s; no report written\n",
                  signal_name(interruption()).c_str());
+    end_leftovers();
     end_as_interrupted();
   }
 
@@ -181,5 +187,7 @@ int main(int argc, char** argv) {
     case Request::judge:
       break;
   }
-  return judge(parsed.options);
+  const int status = judge(parsed.options);
+  end_leftovers();
+  return status;
 }

@@ -314,20 +314,24 @@ TEST(Judge, NothingTheProgramLeavesRunningOutlivesTheCase) {
                          dir.file("cases"))
                             .c_str()),
             0);
-  const JudgeResult judged =
-      run_judge({"--cases", dir.file("cases"), "--sandbox", "off", judged_dir + "/leaves_child.sh",
-                 PASCALS_SCAN_BINARY, dir.file("child.pid")});
-  // What the child writes after the program ended changes nothing.
-  EXPECT_EQ(judged.run.status, 0) << judged.run.output;
-  const int child = std::atoi(read_file(dir.file("child.pid")).c_str());
-  ASSERT_GT(child, 0);
-  bool gone = false;
-  for (int i = 0; i < 100 && !gone; ++i) {
-    gone = kill(child, 0) != 0;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A child in the program's process group ends with the case; one in a session of its own
+  // ends with the judging at the latest.
+  for (const char* wrapper : {"/leaves_child.sh", "/leaves_session.sh"}) {
+    const JudgeResult judged =
+        run_judge({"--cases", dir.file("cases"), "--sandbox", "off", judged_dir + wrapper,
+                   PASCALS_SCAN_BINARY, dir.file("child.pid")});
+    // What the child writes after the program ended changes nothing.
+    EXPECT_EQ(judged.run.status, 0) << wrapper << judged.run.output;
+    const int child = std::atoi(read_file(dir.file("child.pid")).c_str());
+    ASSERT_GT(child, 0) << wrapper;
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      gone = kill(child, 0) != 0;
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone) << wrapper << ": process " << child << " outlived the judging";
+    if (!gone) kill(child, SIGKILL);
   }
-  EXPECT_TRUE(gone) << "process " << child << " outlived its case";
-  if (!gone) kill(child, SIGKILL);
 }
 
 // Whether process `pid` has ended: gone, or a zombie its new parent has yet to reap.

@@ -1,0 +1,50 @@
+#include "judge/leftovers.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace pascals::judge {
+namespace {
+
+// Kills every child of this process, whichever thread it came to.
+void kill_children() {
+  DIR* const tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return;
+  while (const dirent* const task = ::readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
+    for (pid_t child = 0; children >> child;) {
+      ::kill(child, SIGKILL);
+    }
+  }
+  ::closedir(tasks);
+}
+
+}  // namespace
+
+void adopt_leftovers() {
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+void end_leftovers() {
+  // A killed process's own children come to the judge in turn: until none is left, or for a few
+  // seconds at the most against one that forks faster than it is killed.
+  for (int round = 0; round < 5000; ++round) {
+    kill_children();
+    pid_t reaped = 0;
+    while ((reaped = ::waitpid(-1, nullptr, WNOHANG)) > 0) {
+    }
+    if (reaped < 0 && errno == ECHILD) return;
+    ::usleep(1000);
+  }
+}
+
+}  // namespace pascals::judge
