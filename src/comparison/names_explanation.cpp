@@ -1,4 +1,5 @@
 // A names line that differs: the first name or mark that differs, told by its record.
+#include <algorithm>
 #include <vector>
 
 #include "comparison/byte_text.h"
@@ -42,9 +43,11 @@ void concern(const NamesLines& lines, const NameToken& token, Difference& differ
     difference.end_offset = symbol->end_offset;
     return;
   }
+  // The character current when the mark was made; none when the source had ended.
   const auto& mark = std::get<MarkRecord>(record);
+  const auto size = static_cast<std::int64_t>(lines.source.size());
   difference.first_offset = mark.place.offset;
-  difference.end_offset = mark.place.offset + 1;
+  difference.end_offset = std::min(mark.place.offset + 1, size);
 }
 
 // "line 4, columns 9-10, `:=` is one symbol, becomes".

@@ -742,8 +742,12 @@ TEST(Names, OfVerdictsAndKindsAreTheJudgesOwn) {
 // Every output a byte away from the reference's, whatever the byte: the difference is found on
 // the line the change is on, and told in printable text.
 TEST(AnyChange, IsFoundOnItsLineAndToldInText) {
-  for (const std::string name : {"lexical-errors", "layout"}) {
-    const std::string source = example(name);
+  // The last source's mark is made where the source has ended: it points at no byte.
+  const std::vector<std::pair<std::string, std::string>> sources = {
+      {"lexical-errors", example("lexical-errors")},
+      {"layout", example("layout")},
+      {"mark at the end", "x := 99999999999"}};
+  for (const auto& [name, source] : sources) {
     const Expectation expectation = expect_listing(source);
     const std::string& output = expectation.output;
     for (std::size_t at = 0; at < output.size(); ++at) {
