@@ -74,8 +74,10 @@ function linesTable(difference) {
   return table;
 }
 
-// The source bytes the difference concerns, in words.
+// The source bytes the difference concerns, in words: none for a mark made where the source
+// had ended.
 function bytesText({ first_offset: first, end_offset: end }) {
+  if (end === first) return 'the end';
   return end - first > 1 ? `bytes ${first} to ${end - 1}` : `byte ${first}`;
 }
 
@@ -121,7 +123,7 @@ function showDifferenceInSource() {
   setListingHighlight('literal', []);
   if (line) showInListing(line);
   $('record').textContent =
-    `The difference concerns source ${bytesText(difference)}, highlighted in the editor.`;
+    `The difference concerns ${bytesText(difference)} of the source, highlighted in the editor.`;
 }
 
 function showFailure(message) {
