@@ -16,17 +16,14 @@
 namespace pascals::judge {
 namespace {
 
-// Removal runs after the program and its process group have ended: nothing changes the folder
-// meanwhile, so an entry checked once is still the one acted on.
+// Removal runs after the program and its process group have ended, and never follows a link:
+// folders are opened without following one, and what is removed is unlinked by name in its
+// opened parent, so a process that escaped its group cannot lead it outside the folder.
 
-// Gives the folder `name` in `parent` back its owner's permissions; a link is never followed.
+// Gives the folder `name` in `parent` back its owner's permissions, so that it can be opened;
+// a link is never followed. Where that fails, opening it fails and it stays.
 void open_up(int parent, const char* name) {
-  if (::fchmodat(parent, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) return;
-  // Where that is not supported for folders (no /proc), by name once it is known to be a folder.
-  struct stat status {};
-  if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
-    ::fchmodat(parent, name, S_IRWXU, 0);
-  }
+  [[maybe_unused]] const int changed = ::fchmodat(parent, name, S_IRWXU, AT_SYMLINK_NOFOLLOW);
 }
 
 // The folder `name` in `parent`, opened up first; -1 when it is no folder or cannot be opened.
