@@ -96,16 +96,11 @@ bool only_streams_inherited() {
   limit(RLIMIT_CORE, 0);
   limit(RLIMIT_NOFILE, open_files_limit);
 
-  int error = 0;
-  if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
-      ::dup2(errors, STDERR_FILENO) < 0 || ::chdir(folder) != 0) {
-    error = errno;
-  } else if (!only_streams_inherited()) {
-    error = errno;
-  } else {
+  if (::dup2(input, STDIN_FILENO) >= 0 && ::dup2(output, STDOUT_FILENO) >= 0 &&
+      ::dup2(errors, STDERR_FILENO) >= 0 && ::chdir(folder) == 0 && only_streams_inherited()) {
     ::execve(program, arguments, environment);
-    error = errno;
   }
+  const int error = errno;
   // A failed report changes nothing: the exit status says the start failed too.
   [[maybe_unused]] const ssize_t written = ::write(exec_report, &error, sizeof error);
   ::_exit(127);
