@@ -76,26 +76,29 @@ std::vector<std::string> json_rows(const std::string& file) {
                        " 2>&1 || echo invalid");
 }
 
+// The first line the Python one-liner `script` prints for `file` (its error when it fails).
+std::string python_says(const std::string& script, const std::string& file) {
+  const std::vector<std::string> lines =
+      command_lines(std::string(python()) + " -c '" + script + "' " + file + " 2>&1");
+  return lines.empty() ? "" : lines.front();
+}
+
 // Whether the JUnit report parses as XML, with `tests` cases and `failures` failures.
 std::string junit_summary(const std::string& file) {
-  const std::vector<std::string> lines = command_lines(
-      std::string(python()) +
-      " -c 'import sys,xml.etree.ElementTree as E; s=E.parse(sys.argv[1]).getroot()[0]; "
+  return python_says(
+      "import sys,xml.etree.ElementTree as E; s=E.parse(sys.argv[1]).getroot()[0]; "
       "print(s.get(\"tests\"), s.get(\"failures\"), len(s.findall(\"testcase\")), "
-      "len(s.findall(\"testcase/failure\")))' " +
-      file + " 2>&1");
-  return lines.empty() ? "" : lines.front();
+      "len(s.findall(\"testcase/failure\")))",
+      file);
 }
 
 // Whether the Gradescope report parses: its score and number of tests.
 std::string gradescope_summary(const std::string& file) {
-  const std::vector<std::string> lines = command_lines(
-      std::string(python()) +
-      " -c 'import json,sys; r=json.load(open(sys.argv[1])); "
+  return python_says(
+      "import json,sys; r=json.load(open(sys.argv[1])); "
       "print(r[\"score\"], len(r[\"tests\"]), sum(t[\"max_score\"] for t in r[\"tests\"]), "
-      "sorted(set(t[\"status\"] for t in r[\"tests\"])))' " +
-      file + " 2>&1");
-  return lines.empty() ? "" : lines.front();
+      "sorted(set(t[\"status\"] for t in r[\"tests\"])))",
+      file);
 }
 
 bool has_raw_control(const std::string& text) {
