@@ -181,7 +181,9 @@ export function showInListing(element) {
   const margin = 24;
   if (box.top < view.top + margin) listingPane.scrollTop -= view.top + margin - box.top;
   else if (box.bottom > view.bottom - margin) listingPane.scrollTop += box.bottom - view.bottom + margin;
-  if (box.left < view.left) listingPane.scrollLeft -= view.left - box.left + margin;
+  // An element wider than the view (a whole output line) is shown from its start.
+  if (box.width > view.width) listingPane.scrollLeft += box.left - view.left - margin;
+  else if (box.left < view.left) listingPane.scrollLeft -= view.left - box.left + margin;
   else if (box.right > view.right) listingPane.scrollLeft += box.right - view.right + margin;
 }
 

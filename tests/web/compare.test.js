@@ -100,9 +100,9 @@ async function comparedAfter(page, action) {
 }
 
 // The page with `source` listed and the comparison's panel open.
-async function comparingPage() {
+async function comparingPage(compared = source) {
   const page = await support.freshPage(browser);
-  await support.openSource(page, source);
+  await support.openSource(page, compared);
   await page.click('#compare summary');
   return page;
 }
@@ -153,6 +153,17 @@ test("`colon egl` for `:=`: wrong, the judge's explanation, both lines, `:=` lin
   // The output line that differs is highlighted in the listing.
   const listingLine = await page.evaluate(() => [...CSS.highlights.get('current')].map(String));
   assert.deepEqual(listingLine, [expected.expected]);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a differing line is shown in the listing from its start, beside a line wider than it', async () => {
+  const wide = Buffer.from(`program p;\r\n(* ${'x'.repeat(300)} *)\r\nbegin end.\r\n`, 'latin1');
+  const page = await comparingPage(wide);
+  const right = consoleOutput(wide).toString('latin1');
+  await paste(page, right.replace('program p;', 'program q;'));
+  assert.equal(await verdict(page), 'wrong-answer');
+  await page.click('.difference-link');
+  assert.equal(await page.evaluate(() => document.getElementById('listing').scrollLeft), 0);
   assert.deepEqual(page.errors, []);
 });
 
