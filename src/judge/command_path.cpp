@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pascals::judge {
 namespace {
@@ -30,21 +32,36 @@ bool is_executable(const std::string& path, int& error) {
   return true;
 }
 
-// Whether the file at `path`, when it is a script ("#!"), names an interpreter that exists and
-// may be executed; if not, `error` says why. Checked without running anything.
-bool interpreter_runs(const std::string& path, int& error) {
+// The first line of the file at `path` when it is a script's ("#!"), split at blanks: the
+// interpreter and its arguments. Empty for any other file, for one that cannot be read, and for
+// a line longer than the system reads, which only the system can judge.
+std::vector<std::string> script_line(const std::string& path) {
   const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return true;  // executable but unreadable: only the system can tell
+  if (file < 0) return {};
   char head[256];
   const ssize_t got = ::read(file, head, sizeof head);
   ::close(file);
-  const std::string_view line(head, got > 0 ? static_cast<std::size_t>(got) : 0);
-  if (!line.starts_with("#!")) return true;
-  const std::size_t first = line.find_first_not_of(" \t", 2);
-  if (first == std::string_view::npos) return true;
-  const std::size_t end = line.find_first_of(" \t\r\n", first);
-  if (end == std::string_view::npos) return true;  // longer than the system reads: let it tell
-  return is_executable(std::string(line.substr(first, end - first)), error);
+  std::string_view line(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+  if (!line.starts_with("#!")) return {};
+  const std::size_t end = line.find('\n');
+  if (end == std::string_view::npos) return {};
+  line = line.substr(2, end - 2);
+  std::vector<std::string> words;
+  for (;;) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return words;
+    line.remove_prefix(first);
+    const std::size_t last = std::min(line.find_first_of(" \t\r"), line.size());
+    words.emplace_back(line.substr(0, last));
+    line.remove_prefix(last);
+  }
+}
+
+// Whether the file at `path`, when it is a script, names an interpreter that exists and may be
+// executed; if not, `error` says why. Checked without running anything.
+bool interpreter_runs(const std::string& path, int& error) {
+  const std::vector<std::string> line = script_line(path);
+  return line.empty() || is_executable(line.front(), error);
 }
 
 std::string absolute(const std::string& path) {
@@ -64,6 +81,31 @@ std::string argument_path(const std::string& argument) {
     return argument;
   }
   return absolute(argument);
+}
+
+std::vector<std::string> interpreters_of(const std::string& path) {
+  std::vector<std::string> interpreters;
+  std::string script = path;
+  // Bounded: a script may name itself, as the system would refuse.
+  for (int depth = 0; depth < 4; ++depth) {
+    std::vector<std::string> line = script_line(script);
+    if (line.empty()) break;
+    std::string next = line.front();
+    // "#!/usr/bin/env [-S] NAME" starts NAME as found on PATH.
+    if (next.ends_with("/env")) {
+      interpreters.push_back(next);
+      const auto name = std::find_if(line.begin() + 1, line.end(), [](const std::string& word) {
+        return !word.starts_with('-');
+      });
+      if (name == line.end()) break;
+      int error = 0;
+      next = command_path(*name, error);
+      if (next.empty()) break;
+    }
+    interpreters.push_back(next);
+    script = next;
+  }
+  return interpreters;
 }
 
 std::string command_path(const std::string& command, int& error) {

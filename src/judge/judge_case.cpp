@@ -31,23 +31,30 @@ struct Judged {
   Verdict verdict = Verdict::accepted;
 };
 
-// One run of `c` in a fresh folder, compared with `expected`.
-Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings& settings) {
+// One run of `c` in a fresh folder, by worker `worker`, compared with `expected`.
+Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings& settings,
+                int worker) {
   RunLimits limits{
       .seconds = settings.seconds,
       .output_bytes = settings.output_limit.value_or(4 * expected.output.size() + output_room),
-      .memory_bytes = settings.memory_bytes};
-  const std::string folder = make_case_folder();
+      .memory_bytes = settings.memory_bytes,
+      .write_bytes = settings.sandbox.write_bytes,
+      .processes = settings.processes};
   Judged judged;
-  try {
-    prepare_case_folder(c, folder);
-    judged.run = run_program(launch_in(settings.sandbox, settings.command, folder), folder,
+  if (settings.sandbox.used) {
+    judged.run = run_program(launch_inside(settings.sandbox, settings.command, c, worker),
                              dialogue_for(c), limits);
-  } catch (...) {
+  } else {
+    const std::string folder = make_case_folder();
+    try {
+      prepare_case_folder(c, folder);
+      judged.run = run_program(launch_outside(settings.command, folder), dialogue_for(c), limits);
+    } catch (...) {
+      remove_case_folder(folder);
+      throw;
+    }
     remove_case_folder(folder);
-    throw;
   }
-  remove_case_folder(folder);
   if (judged.run.end != RunEnd::not_started) {
     judged.difference = first_difference(c.source, expected, judged.run.output);
   }
@@ -58,7 +65,8 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
 // The smallest source that still fails as `failed` did: the same verdict, the first difference
 // on the same kind of line.
 // No run outlasts the seconds the budget has left.
-std::string shrunk_source(const Case& c, const Judged& failed, const JudgeSettings& settings) {
+std::string shrunk_source(const Case& c, const Judged& failed, const JudgeSettings& settings,
+                          int worker) {
   const auto start = std::chrono::steady_clock::now();
   const auto fails_the_same = [&](std::string_view source) {
     Case candidate = c;
@@ -67,7 +75,7 @@ std::string shrunk_source(const Case& c, const Judged& failed, const JudgeSettin
     const double spent =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     limited.seconds = std::min(settings.seconds, std::max(shrink_seconds - spent, 0.001));
-    const Judged judged = run_case(candidate, expect_listing(candidate.source), limited);
+    const Judged judged = run_case(candidate, expect_listing(candidate.source), limited, worker);
     return judged.verdict == failed.verdict && judged.difference.kind == failed.difference.kind;
   };
   return shrink(c.source, fails_the_same,
@@ -77,9 +85,9 @@ std::string shrunk_source(const Case& c, const Judged& failed, const JudgeSettin
 
 }  // namespace
 
-CaseResult judge_case(const Case& c, const JudgeSettings& settings) {
+CaseResult judge_case(const Case& c, const JudgeSettings& settings, int worker) {
   const Expectation expected = expectation_for(c);
-  const Judged judged = run_case(c, expected, settings);
+  const Judged judged = run_case(c, expected, settings, worker);
   CaseResult result{.name = c.name,
                     .verdict = judged.verdict,
                     .expected_status = expected.status,
@@ -92,7 +100,7 @@ CaseResult judge_case(const Case& c, const JudgeSettings& settings) {
                     .shrunk = std::nullopt};
   if (settings.shrink && judged.verdict != Verdict::accepted && c.setup == CaseSetup::source_file &&
       !c.source.empty()) {
-    result.shrunk = shrunk_source(c, judged, settings);
+    result.shrunk = shrunk_source(c, judged, settings, worker);
   }
   return result;
 }

@@ -24,6 +24,7 @@ struct JudgeSettings {
   double seconds = 10;
   std::optional<std::size_t> output_limit;  // none: 4 x the expected output + 64 KiB
   std::uint64_t memory_bytes = 1024ULL << 20;
+  int processes = 256;
   bool shrink = false;
 };
 
@@ -39,6 +40,7 @@ struct CaseResult {
   std::optional<std::string> shrunk;  // the smallest source found failing the same way
 };
 
-CaseResult judge_case(const Case& c, const JudgeSettings& settings);
+// Judges `c` as worker `worker` of the ones running at once, from 0.
+CaseResult judge_case(const Case& c, const JudgeSettings& settings, int worker);
 
 }  // namespace pascals::judge

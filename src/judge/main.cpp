@@ -1,5 +1,8 @@
 // pascals-judge: runs an implementation of pascals-scan on cases and explains how its output
 // differs from what pascals-scan gives.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -99,10 +102,11 @@ int judge(const Options& options) {
                          .seconds = options.time_limit,
                          .output_limit = options.output_limit,
                          .memory_bytes = options.memory_mb << 20,
+                         .processes = options.process_limit,
                          .shrink = options.shrink};
   try {
     cases = chosen_cases(options);
-    settings.sandbox = choose_sandbox(options.sandbox);
+    settings.sandbox = choose_sandbox(options.sandbox, command, options.write_mb << 20);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "pascals-judge: %s\n", failure.what());
     return 2;
@@ -168,6 +172,11 @@ int judge(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A stream the judge was started without is /dev/null, so that no descriptor it opens takes
+  // the number of one: the programs it runs get their streams at 0, 1 and 2.
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (::fcntl(stream, F_GETFD) < 0) ::open("/dev/null", O_RDWR);
+  }
   // A program that ends without reading its input makes the write of the dialogue fail, not
   // end the judge.
   std::signal(SIGPIPE, SIG_IGN);

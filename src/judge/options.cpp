@@ -120,11 +120,11 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
       value = argument.substr(2);
       has_value = true;
     }
-    const bool known = name == "--cases" || name == "--generate" || name == "--seed" ||
-                       name == "--keep" || name == "--time-limit" || name == "--output-limit" ||
-                       name == "--memory-limit" || name == "-j" || name == "--jobs" ||
-                       name == "--sandbox" || name == "--json" || name == "--junit" ||
-                       name == "--gradescope";
+    const bool known =
+        name == "--cases" || name == "--generate" || name == "--seed" || name == "--keep" ||
+        name == "--time-limit" || name == "--output-limit" || name == "--memory-limit" ||
+        name == "--process-limit" || name == "--write-limit" || name == "-j" || name == "--jobs" ||
+        name == "--sandbox" || name == "--json" || name == "--junit" || name == "--gradescope";
     if (!known) return fail("unknown option '" + std::string(argument) + "'");
     if (!has_value) {
       if (i + 1 >= arguments.size()) {
@@ -165,6 +165,16 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
         return wrong_value("a number of MB from 16, or 0 for none");
       }
       options.memory_mb = static_cast<std::uint64_t>(*limit);
+    } else if (name == "--process-limit") {
+      const auto limit = whole_number(value, 0, 1000000);
+      if (!limit || (*limit > 0 && *limit < 8)) {
+        return wrong_value("a count from 8, or 0 for none");
+      }
+      options.process_limit = static_cast<int>(*limit);
+    } else if (name == "--write-limit") {
+      const auto limit = whole_number(value, 1, 1LL << 20);
+      if (!limit) return wrong_value("a number of MiB from 1");
+      options.write_mb = static_cast<std::uint64_t>(*limit);
     } else if (name == "-j" || name == "--jobs") {
       const auto jobs = whole_number(value, 1, 4096);
       if (!jobs) return wrong_value("a count from 1 to 4096");

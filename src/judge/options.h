@@ -20,6 +20,8 @@ struct Options {
   double time_limit = 10;
   std::optional<std::size_t> output_limit;
   std::uint64_t memory_mb = 1024;
+  int process_limit = 256;
+  std::uint64_t write_mb = 64;
   int jobs = 0;  // 0: the processors this process may use
   SandboxMode sandbox = SandboxMode::automatic;
   bool shrink = false;

@@ -20,10 +20,10 @@ std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettin
   std::atomic<std::size_t> next{0};
   std::mutex reporting;
   std::exception_ptr failure;
-  const auto work = [&] {
+  const auto work = [&](int worker) {
     for (std::size_t index = next++; index < cases.size() && interruption() == 0; index = next++) {
       try {
-        results[index] = judge_case(cases[index], settings);
+        results[index] = judge_case(cases[index], settings, worker);
       } catch (...) {
         // The first failure ends the judging; the others stop taking cases.
         const std::lock_guard<std::mutex> lock(reporting);
@@ -42,12 +42,12 @@ std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettin
   for (std::size_t i = 1; i < workers; ++i) {
     // Where the system gives fewer threads than asked for, the ones it gave do the work.
     try {
-      threads.emplace_back(work);
+      threads.emplace_back(work, static_cast<int>(i));
     } catch (const std::system_error&) {
       break;
     }
   }
-  work();
+  work(0);
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
   return results;

@@ -1,6 +1,7 @@
 #include "judge/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/close_range.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "judge/interruption.h"
+#include "judge/leftovers.h"
 #include "judge/sandbox.h"
 #include "judge/waiting.h"
 
@@ -24,7 +26,6 @@ namespace pascals::judge {
 namespace {
 
 constexpr std::size_t kept_errors = std::size_t{64} * 1024;
-constexpr rlim_t file_size_limit = rlim_t{16} * 1024 * 1024;
 constexpr rlim_t open_files_limit = 256;
 
 // The environment the program gets, and nothing else of the judge's: PATH as the judge has it,
@@ -69,10 +70,27 @@ bool only_streams_inherited() {
   return true;
 }
 
+// What the child needs, all made before the fork.
+struct ChildSetup {
+  const char* program;
+  char* const* arguments;
+  char* const* environment;
+  const char* folder;  // where it starts
+  const int* handed;   // descriptors it passes on to what it runs
+  std::size_t handed_count;
+  uid_t user;  // -1: the judge's own
+};
+
+// Becomes `user` for good, its group of the same number and no other group.
+bool become(uid_t user) {
+  const auto group = static_cast<gid_t>(user);
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(group, group, group) == 0 &&
+         ::setresuid(user, user, user) == 0;
+}
+
 // The child, between fork and exec: async-signal-safe calls alone. Reports a failed exec's
 // error number through `exec_report` and ends.
-[[noreturn]] void start_child(const char* program, char* const* arguments, char* const* environment,
-                              const char* folder, int input, int output, int errors,
+[[noreturn]] void start_child(const ChildSetup& setup, int input, int output, int errors,
                               int exec_report, const RunLimits& limits) {
   // A session of its own: its own process group, and no controlling terminal to write to or
   // type into.
@@ -88,18 +106,25 @@ bool only_streams_inherited() {
     const rlimit both{value, value};
     ::setrlimit(resource, &both);
   };
-  if (limits.memory_bytes > 0) {
-    limit(RLIMIT_AS, limits.memory_bytes < RLIM_INFINITY ? static_cast<rlim_t>(limits.memory_bytes)
-                                                         : RLIM_INFINITY);
-  }
-  limit(RLIMIT_FSIZE, file_size_limit);
+  // Memory counts what is written to, not what is only reserved: a runtime that reserves much
+  // address space at its start (a JVM, Node, Go) still starts.
+  if (limits.memory_bytes > 0) limit(RLIMIT_DATA, static_cast<rlim_t>(limits.memory_bytes));
+  limit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.write_bytes));
   limit(RLIMIT_CORE, 0);
   limit(RLIMIT_NOFILE, open_files_limit);
-
-  if (::dup2(input, STDIN_FILENO) >= 0 && ::dup2(output, STDOUT_FILENO) >= 0 &&
-      ::dup2(errors, STDERR_FILENO) >= 0 && ::chdir(folder) == 0 && only_streams_inherited()) {
-    ::execve(program, arguments, environment);
+  // Counted per user: a count per case where the user is the case's own.
+  if (setup.user != static_cast<uid_t>(-1) && limits.processes > 0) {
+    limit(RLIMIT_NPROC, static_cast<rlim_t>(limits.processes));
   }
+
+  bool ready = ::dup2(input, STDIN_FILENO) >= 0 && ::dup2(output, STDOUT_FILENO) >= 0 &&
+               ::dup2(errors, STDERR_FILENO) >= 0 && ::chdir(setup.folder) == 0 &&
+               only_streams_inherited();
+  for (std::size_t i = 0; ready && i < setup.handed_count; ++i) {
+    ready = ::fcntl(setup.handed[i], F_SETFD, 0) == 0;
+  }
+  if (ready && setup.user != static_cast<uid_t>(-1)) ready = become(setup.user);
+  if (ready) ::execve(setup.program, setup.arguments, setup.environment);
   const int error = errno;
   // A failed report changes nothing: the exit status says the start failed too.
   [[maybe_unused]] const ssize_t written = ::write(exec_report, &error, sizeof error);
@@ -170,7 +195,7 @@ struct Started {
   std::chrono::steady_clock::time_point start;
 };
 
-Started start_program(const Launch& launch, const std::string& folder, const RunLimits& limits) {
+Started start_program(const Launch& launch, const RunLimits& limits) {
   Started started;
   if (interruption() != 0) {
     started.error = EINTR;
@@ -178,7 +203,7 @@ Started start_program(const Launch& launch, const std::string& folder, const Run
   }
   // Everything the child needs is made before the fork.
   std::vector<std::string> arguments = launch.arguments;
-  std::vector<std::string> environment = program_environment(folder);
+  std::vector<std::string> environment = program_environment(launch.folder);
   const std::vector<char*> argument_pointers = pointers_to(arguments);
   const std::vector<char*> environment_pointers = pointers_to(environment);
 
@@ -200,15 +225,21 @@ Started start_program(const Launch& launch, const std::string& folder, const Run
   }
 
   started.start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
+  const ChildSetup setup{.program = argument_pointers[0],
+                         .arguments = argument_pointers.data(),
+                         .environment = environment_pointers.data(),
+                         .folder = launch.start_folder.c_str(),
+                         .handed = launch.handed.data(),
+                         .handed_count = launch.handed.size(),
+                         .user = launch.user};
+  const pid_t pid = fork_watched();
   if (pid < 0) {
     started.error = errno;
     close_all();
     return started;
   }
   if (pid == 0) {
-    start_child(argument_pointers[0], argument_pointers.data(), environment_pointers.data(),
-                folder.c_str(), to_program.read_end, from_program.write_end, errors_pipe.write_end,
+    start_child(setup, to_program.read_end, from_program.write_end, errors_pipe.write_end,
                 exec_report.write_end, limits);
   }
   close_handle(to_program.read_end);
@@ -225,6 +256,7 @@ Started start_program(const Launch& launch, const std::string& folder, const Run
   close_handle(exec_report.read_end);
   if (reported == static_cast<ssize_t>(sizeof exec_error)) {
     ::waitpid(pid, nullptr, 0);
+    child_reaped(pid);
     started.error = exec_error;
     close_all();
     return started;
@@ -250,6 +282,7 @@ int end_started(const Started& started) {
   int wait_status = 0;
   while (::waitpid(started.pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
+  child_reaped(started.pid);
   group_ended(started.pid);
   return wait_status;
 }
@@ -257,16 +290,15 @@ int end_started(const Started& started) {
 }  // namespace
 
 int start_error(const std::vector<std::string>& command, const std::string& folder) {
-  Started started = start_program({.arguments = command, .sandboxed = false}, folder, RunLimits{});
+  Started started = start_program(launch_outside(command, folder), RunLimits{});
   if (started.error == 0) end_started(started);
   close_started(started);
   return started.error;
 }
 
-ProgramRun run_program(const Launch& launch, const std::string& folder, std::string_view input,
-                       const RunLimits& limits) {
+ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits) {
   ProgramRun run;
-  Started started = start_program(launch, folder, limits);
+  Started started = start_program(launch, limits);
   if (started.error != 0) {
     run.start_error = started.error;
     return run;

@@ -12,17 +12,14 @@
 namespace pascals::judge {
 
 struct RunLimits {
-  double seconds = 10;                                // wall-clock time from the start
-  std::size_t output_bytes = std::size_t{64} * 1024;  // standard output beyond this stops the run
-  std::uint64_t memory_bytes = 1024ULL << 20;         // address space of each process; 0: none
+  double seconds = 10;                                  // wall-clock time from the start
+  std::size_t output_bytes = std::size_t{64} * 1024;    // standard output beyond this stops the run
+  std::uint64_t memory_bytes = 1024ULL << 20;           // memory in use by each process; 0: none
+  std::uint64_t write_bytes = std::uint64_t{64} << 20;  // the size of each file it writes
+  int processes = 256;  // processes and threads of a launch's own user; 0: none
 };
 
-// What is started: the program's absolute path first, then its arguments; under the sandbox,
-// the sandbox's own command line comes first.
-struct Launch {
-  std::vector<std::string> arguments;
-  bool sandboxed = false;
-};
+struct Launch;
 
 enum class RunEnd : std::uint8_t {
   exited,        // it ended by itself with an exit status
@@ -44,9 +41,8 @@ struct ProgramRun {
   int start_error = 0;            // not_started: the system's error number
 };
 
-// Runs `launch` in `folder` with `input` written to its standard input, which then stays open.
-ProgramRun run_program(const Launch& launch, const std::string& folder, std::string_view input,
-                       const RunLimits& limits);
+// Runs `launch` with `input` written to its standard input, which then stays open.
+ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits);
 
 // The system's error number when `command` (its absolute path first) cannot be started in
 // `folder`, or 0; a program that starts is killed at once.

@@ -1,30 +1,73 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "judge/run_program.h"
+#include "cases/cases.h"
+#include "judge/handle.h"
 
-// The sandbox the program under test runs in: a mount, network and process namespace of its own,
-// the whole file system read-only but its case folder, a fresh /tmp.
+// The sandbox the program under test runs in, as for a stranger's code: namespaces of its own
+// (mounts, network, processes, users), no capabilities, and as root an unprivileged user of the
+// host for each worker. It sees of the host only what a program needs to start, read-only: the
+// system's program and library folders, /etc, its command's folder and its interpreter's. Its
+// case folder lies in the sandbox's own small /tmp, the one place it may write.
 namespace pascals::judge {
 
 enum class SandboxMode : std::uint8_t { automatic, on, off };
 
-struct Sandbox {
-  bool used = false;
-  std::string program;  // the sandbox's absolute path when used
-  std::string shown;    // for the reports: "bubblewrap" or "none (...)"
+// Where the program's users come from when the judge runs as root: worker N runs as uid and gid
+// first_user + N, which no other process uses, so a count the system keeps per user is a count
+// per case.
+inline constexpr uid_t first_user = 61000;
+
+// A folder of the host, opened once for the whole judging, seen read-only at the same path; or a
+// link as the host has it (/bin -> usr/bin).
+struct HostView {
+  std::string path;
+  int folder = -1;          // an O_PATH descriptor of the folder, -1 for a link
+  std::string link_target;  // for a link
 };
 
-// The sandbox `mode` asks for: automatic uses it when a trial run works. Throws
-// std::runtime_error when `mode` is on and it cannot run.
-Sandbox choose_sandbox(SandboxMode mode);
+struct Sandbox {
+  bool used = false;
+  std::string program;            // the sandbox's absolute path when used
+  std::string shown;              // for the reports: "bubblewrap ..." or "none (...)"
+  std::vector<HostView> system;   // what every program needs to start
+  std::vector<HostView> command;  // the command's folder, its interpreter's, its files'
+  bool own_users = false;         // the judge is root: each worker runs as a user of its own
+  std::uint64_t write_bytes = std::uint64_t{64} << 20;  // the case folder and /tmp together
+};
 
-// What runs `command` (its absolute path first) in `folder` under `sandbox`.
-Launch launch_in(const Sandbox& sandbox, const std::vector<std::string>& command,
-                 const std::string& folder);
+// What is started: the program's absolute path first, then its arguments; under the sandbox,
+// the sandbox's own command line comes first.
+struct Launch {
+  std::vector<std::string> arguments;
+  std::string start_folder;  // where it is started from, on the host
+  std::string folder;        // its working folder as it sees it (its HOME)
+  bool sandboxed = false;
+  std::vector<int> handed;              // descriptors the sandbox reads at its start
+  std::vector<Handle> held;             // what the launch owns of them
+  uid_t user = static_cast<uid_t>(-1);  // -1: the judge's own user
+};
+
+// The sandbox `mode` asks for, checked by a trial run of `true` in it: automatic uses it when
+// that works. `command` is the program's absolute path and its arguments. Throws
+// std::runtime_error when `mode` is on and it cannot run, and when the judge runs as root and
+// automatic finds none: a root judge runs a program outside the sandbox only when asked to.
+Sandbox choose_sandbox(SandboxMode mode, const std::vector<std::string>& command,
+                       std::uint64_t write_bytes);
+
+// What runs `command` in `folder` of the host, without the sandbox.
+Launch launch_outside(const std::vector<std::string>& command, const std::string& folder);
+
+// What runs `command` under `sandbox` for `c` by worker `worker`: the case's folder made inside
+// the sandbox, with the case's source or folder in it. Throws std::runtime_error when the
+// source cannot be handed over.
+Launch launch_inside(const Sandbox& sandbox, const std::vector<std::string>& command, const Case& c,
+                     int worker);
 
 // The signal a sandboxed program died of, which the sandbox gives as exit status 128 + signal,
 // or 0 for a status that is no such signal.

@@ -180,7 +180,9 @@ TEST_P(Faulty, GetsItsVerdictWhereTheFaultShows) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find(c.phrase), std::string::npos) << out;
-  EXPECT_NE(out.find(sandbox ? "sandbox: bubblewrap\n" : "sandbox: none (--sandbox off)\n"),
+  // Without the sandbox the report says plainly whose user the program ran as.
+  EXPECT_NE(out.find(sandbox ? "sandbox: bubblewrap, as "
+                             : "sandbox: none (--sandbox off): the program runs as "),
             std::string::npos)
       << out;
   EXPECT_TRUE(out.ends_with("\n0 passed, 1 failed\n")) << out;
