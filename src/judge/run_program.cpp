@@ -4,7 +4,10 @@
 #include <grp.h>
 #include <linux/close_range.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,8 +81,47 @@ struct ChildSetup {
   const char* folder;  // where it starts
   const int* handed;   // descriptors it passes on to what it runs
   std::size_t handed_count;
+  const Staged* staged;  // bound in a mount namespace of its own before the exec
+  std::size_t staged_count;
   uid_t user;  // -1: the judge's own
 };
+
+// At most this many places are staged; a command needs a few.
+constexpr std::size_t most_staged = 64;
+
+// Binds each of `staged` where the sandbox, started as another user, can take it from: in a
+// mount namespace of the child's own, which nothing of the host sees, on a /tmp of its own. Each
+// place is copied as a mount tree of its own first, while it is still of this namespace.
+bool stage(const Staged* staged, std::size_t count) {
+  if (count == 0) return true;
+  if (count > most_staged) return false;
+  int trees[most_staged];
+  for (std::size_t i = 0; i < count; ++i) {
+    trees[i] = ::open_tree(staged[i].opened, "",
+                           OPEN_TREE_CLONE | OPEN_TREE_CLOEXEC | AT_EMPTY_PATH | AT_RECURSIVE);
+    if (trees[i] < 0) return false;
+  }
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("staging", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755,size=64k") != 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const Staged& place = staged[i];
+    if (place.is_file) {
+      const int made = ::open(place.at.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (made < 0) return false;
+      ::close(made);
+    } else if (::mkdir(place.at.c_str(), 0755) != 0) {
+      return false;
+    }
+    if (::move_mount(trees[i], "", AT_FDCWD, place.at.c_str(), MOVE_MOUNT_F_EMPTY_PATH) != 0) {
+      return false;
+    }
+    ::close(trees[i]);
+  }
+  return true;
+}
 
 // Becomes `user` for good, its group of the same number and no other group.
 bool become(uid_t user) {
@@ -123,6 +165,7 @@ bool become(uid_t user) {
   for (std::size_t i = 0; ready && i < setup.handed_count; ++i) {
     ready = ::fcntl(setup.handed[i], F_SETFD, 0) == 0;
   }
+  if (ready) ready = stage(setup.staged, setup.staged_count);
   if (ready && setup.user != static_cast<uid_t>(-1)) ready = become(setup.user);
   if (ready) ::execve(setup.program, setup.arguments, setup.environment);
   const int error = errno;
@@ -231,6 +274,8 @@ Started start_program(const Launch& launch, const RunLimits& limits) {
                          .folder = launch.start_folder.c_str(),
                          .handed = launch.handed.data(),
                          .handed_count = launch.handed.size(),
+                         .staged = launch.staged.data(),
+                         .staged_count = launch.staged.size(),
                          .user = launch.user};
   const pid_t pid = fork_watched();
   if (pid < 0) {

@@ -55,7 +55,7 @@ std::string folder_of(const std::string& path) {
 std::optional<HostView> host_view(const std::string& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
-  HostView view{.path = path, .folder = -1, .link_target = {}};
+  HostView view{.path = path, .link_target = {}, .opened = -1, .is_file = false};
   if (S_ISLNK(status.st_mode)) {
     std::string target(4096, '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
@@ -64,8 +64,9 @@ std::optional<HostView> host_view(const std::string& path) {
     view.link_target = std::move(target);
     return view;
   }
-  view.folder = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (view.folder < 0) return std::nullopt;
+  view.opened = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (view.opened < 0) return std::nullopt;
+  view.is_file = !S_ISDIR(status.st_mode);
   return view;
 }
 
@@ -90,9 +91,21 @@ std::string installation_of(const std::string& interpreter) {
   return folder;
 }
 
-// The host's places the command needs besides the system: its own folder, its interpreters'
-// installations, and the folders of the files its arguments name. A place whose folder would be
-// too wide is shown alone.
+// Whether `folder` is one of the folders PATH names: what lies there is an installed tool.
+bool on_path(const std::string& folder) {
+  const char* const search = std::getenv("PATH");
+  std::string_view folders = search != nullptr ? search : "";
+  while (!folders.empty()) {
+    const std::size_t colon = std::min(folders.find(':'), folders.size());
+    if (folders.substr(0, colon) == folder) return true;
+    folders.remove_prefix(std::min(colon + 1, folders.size()));
+  }
+  return false;
+}
+
+// The host's places the command needs besides the system: its own folder (its installation when
+// it is a tool found on PATH, as "python3 scan.py" is), its interpreters' installations, and the
+// folders of the files its arguments name. A place whose folder would be too wide is shown alone.
 std::vector<std::string> command_places(const std::vector<std::string>& command) {
   std::vector<std::string> places;
   const auto add = [&places](const std::string& file, const std::string& folder) {
@@ -101,7 +114,8 @@ std::vector<std::string> command_places(const std::vector<std::string>& command)
       places.push_back(place);
     }
   };
-  add(command.front(), folder_of(command.front()));
+  const std::string& program = command.front();
+  add(program, on_path(folder_of(program)) ? installation_of(program) : folder_of(program));
   for (const std::string& interpreter : interpreters_of(command.front())) {
     add(interpreter, installation_of(interpreter));
   }
@@ -126,15 +140,19 @@ std::vector<HostView> views_of(const auto& paths) {
   return views;
 }
 
-void add_views(Launch& launch, const std::vector<HostView>& views) {
+// Binds `views` in the sandbox; with `staging`, through the child's own binds of them.
+void add_views(Launch& launch, const std::vector<HostView>& views, bool staging) {
   for (const HostView& view : views) {
-    if (view.folder < 0) {
+    if (!view.link_target.empty()) {
       launch.arguments.insert(launch.arguments.end(), {"--symlink", view.link_target, view.path});
       continue;
     }
-    launch.arguments.insert(launch.arguments.end(),
-                            {"--ro-bind-fd", std::to_string(view.folder), view.path});
-    launch.handed.push_back(view.folder);
+    std::string source = view.path;
+    if (staging) {
+      source = "/tmp/" + std::to_string(launch.staged.size());
+      launch.staged.push_back({.opened = view.opened, .at = source, .is_file = view.is_file});
+    }
+    launch.arguments.insert(launch.arguments.end(), {"--ro-bind", source, view.path});
   }
 }
 
@@ -245,11 +263,12 @@ Launch launch_inside(const Sandbox& sandbox, const std::vector<std::string>& com
   const std::string size = std::to_string(sandbox.write_bytes);
   launch.arguments = {sandbox.program, "--unshare-all", "--die-with-parent",
                       "--new-session", "--cap-drop",    "ALL"};
-  add_views(launch, sandbox.system);
+  // The system's folders are every user's to read; the command's may lie where only root goes.
+  add_views(launch, sandbox.system, false);
   launch.arguments.insert(launch.arguments.end(),
                           {"--dev", "/dev", "--size", size, "--tmpfs", "/dev/shm", "--remount-ro",
                            "/dev", "--proc", "/proc", "--size", size, "--tmpfs", "/tmp"});
-  add_views(launch, sandbox.command);
+  add_views(launch, sandbox.command, sandbox.own_users);
   launch.arguments.insert(launch.arguments.end(), {"--dir", launch.folder});
   const std::string typed = launch.folder + "/" + c.typed_name;
   switch (c.setup) {

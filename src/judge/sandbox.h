@@ -23,12 +23,22 @@ enum class SandboxMode : std::uint8_t { automatic, on, off };
 // per case.
 inline constexpr uid_t first_user = 61000;
 
-// A folder of the host, opened once for the whole judging, seen read-only at the same path; or a
-// link as the host has it (/bin -> usr/bin).
+// A folder or file of the host, seen read-only at the same path; or a link as the host has it
+// (/bin -> usr/bin).
 struct HostView {
   std::string path;
-  int folder = -1;          // an O_PATH descriptor of the folder, -1 for a link
   std::string link_target;  // for a link
+  int opened = -1;          // an O_PATH descriptor of it, opened once for the whole judging
+  bool is_file = false;
+};
+
+// A place of the host that the sandbox cannot reach by its path, being another user (a folder
+// under root's home): the child, still root, binds it at `at` in a mount namespace of its own
+// before it starts the sandbox, which takes it from there.
+struct Staged {
+  int opened = -1;  // the view's descriptor
+  std::string at;   // where it is bound, in the child's own /tmp
+  bool is_file = false;
 };
 
 struct Sandbox {
@@ -50,6 +60,7 @@ struct Launch {
   bool sandboxed = false;
   std::vector<int> handed;              // descriptors the sandbox reads at its start
   std::vector<Handle> held;             // what the launch owns of them
+  std::vector<Staged> staged;           // bound before the sandbox starts
   uid_t user = static_cast<uid_t>(-1);  // -1: the judge's own user
 };
 
