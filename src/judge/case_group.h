@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Bounds on a whole case, all of its processes and threads together, through the kernel's
+// cgroups: a group per case, made before the case's program starts and ended after it.
+namespace pascals::judge {
+
+enum class GroupKind : std::uint8_t { none, v2, v1 };
+
+// Where case groups are made: found once, at the judge's start.
+struct GroupRoot {
+  GroupKind kind = GroupKind::none;
+  std::string memory_folder;  // case groups are made in it for the memory bound (v2: and pids)
+  std::string pids_folder;    // for the process bound; v2: the same folder as memory_folder
+  std::string shown;          // for the report: which cgroups hold, or why none could be had
+  // v2 only: what was changed to make room, undone by remove_group_root.
+  std::string own_folder;   // the group the judge was found in
+  std::string leaf_folder;  // the leaf the judge moved itself into; empty when it did not move
+  std::string enabled;      // the controllers it enabled in own_folder, such as "memory pids"
+};
+
+// Finds where case groups can be made and proves it by a trial: a group made, given limits,
+// joined by a child process and removed. v2 is tried first (the judge's own group, delegated,
+// or the hierarchy's top as root), then v1's memory and pids controllers (as root). On v2 the
+// judge may move itself into a leaf group of its own. Never throws: kind `none` says why in
+// `shown`.
+GroupRoot find_group_root();
+
+// At the judge's end: ends every case group still there and removes what find_group_root made,
+// giving back what it changed. What could not be removed, for a warning; empty when all was.
+std::string remove_group_root(const GroupRoot& root);
+
+// 0: no bound.
+struct GroupLimits {
+  std::uint64_t memory_bytes = 0;  // memory used (not address space), swap included
+  int processes = 0;               // processes and threads
+};
+
+// One case's group. Plain: every group made must be given to end_case_group.
+struct CaseGroup {
+  GroupKind kind = GroupKind::none;
+  std::string memory_folder;  // empty once removed
+  std::string pids_folder;    // v1 only; empty on v2, where memory_folder holds both bounds
+  int memory_procs = -1;      // each folder's cgroup.procs, open for writing, for the child
+  int pids_procs = -1;
+};
+
+// A new group `name` (one path component, unique among the groups alive) with `limits`. Throws
+// std::runtime_error with a message that names the file that failed.
+CaseGroup make_case_group(const GroupRoot& root, std::string_view name, const GroupLimits& limits);
+
+// In the child between fork and exec (async-signal-safe): moves the calling process into the
+// group. To be called before the child drops privileges. False when a move failed.
+[[nodiscard]] bool join_case_group(const CaseGroup& group) noexcept;
+
+struct GroupEnd {
+  bool memory_limit_hit = false;   // the kernel killed a process of the group for want of memory
+  bool process_limit_hit = false;  // a fork or thread was refused for the process limit
+  std::uint64_t peak_memory_bytes = 0;  // 0 where the kernel does not keep it
+  bool removed = true;  // false: a folder could not be removed (left for remove_group_root)
+};
+
+// Kills every process still in the group, reads whether a limit was reached, and removes the
+// group. Bounded in time, even against a process that forks in a loop. Calling it again on an
+// ended group does nothing and returns an empty end.
+GroupEnd end_case_group(CaseGroup& group);
+
+// The texts of /proc/self/mountinfo and /proc/self/cgroup, as the functions above parse them:
+// pure, for the tests.
+
+struct Mount {
+  std::string root;         // the folder of the file system mounted, octal escapes undone
+  std::string mount_point;  // octal escapes undone
+  std::string type;         // "cgroup2", "cgroup", ...
+  std::string options;      // the super block's, such as "rw,memory"
+};
+std::vector<Mount> parse_mountinfo(std::string_view text);
+
+struct Membership {
+  std::string controllers;  // "memory", "cpu,cpuacct", "name=systemd"; empty for v2's line
+  std::string path;         // the group's path in its hierarchy, such as "/user.slice"
+};
+std::vector<Membership> parse_proc_cgroup(std::string_view text);
+
+// The folder of the judge's own group: in the cgroup2 hierarchy, or in the v1 hierarchy of
+// `controller`. Empty when there is none or it lies outside what is mounted.
+std::string own_v2_folder(std::string_view mountinfo, std::string_view proc_cgroup);
+std::string own_v1_folder(std::string_view mountinfo, std::string_view proc_cgroup,
+                          std::string_view controller);
+
+// The number after `key` in a "key value" text such as memory.events; 0 when absent.
+std::uint64_t event_count(std::string_view text, std::string_view key);
+
+}  // namespace pascals::judge
