@@ -38,8 +38,9 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
       .seconds = settings.seconds,
       .output_bytes = settings.output_limit.value_or(4 * expected.output.size() + output_room),
       .memory_bytes = settings.memory_bytes,
+      .processes = settings.processes,
       .write_bytes = settings.sandbox.write_bytes,
-      .processes = settings.processes};
+      .groups = &settings.groups};
   Judged judged;
   if (settings.sandbox.used) {
     judged.run = run_program(launch_inside(settings.sandbox, settings.command, c, worker),
@@ -103,6 +104,31 @@ CaseResult judge_case(const Case& c, const JudgeSettings& settings, int worker) 
     result.shrunk = shrunk_source(c, judged, settings, worker);
   }
   return result;
+}
+
+std::string bounds_shown(const JudgeSettings& settings) {
+  const bool in_group = settings.groups.kind != GroupKind::none;
+  const std::string group = settings.groups.kind == GroupKind::v2 ? " (cgroup v2)"
+                            : in_group                            ? " (cgroup v1)"
+                                                                  : "";
+  std::string text = "memory ";
+  text += settings.memory_bytes == 0
+              ? "none"
+              : std::to_string(settings.memory_bytes >> 20) + " MiB for each " +
+                    (in_group ? "case" + group : std::string("process (no cgroup)"));
+  text += ", ";
+  if (settings.processes == 0) {
+    text += "processes: none";
+  } else if (in_group) {
+    text += std::to_string(settings.processes) + " processes for each case" + group;
+  } else if (settings.sandbox.own_users) {
+    text += std::to_string(settings.processes) + " processes for each case (a user of its own)";
+  } else {
+    text += "processes: none (no cgroup, and the judge's own user)";
+  }
+  text += ", " + std::to_string(settings.sandbox.write_bytes >> 20) + " MiB written for each " +
+          (settings.sandbox.used ? "case (its folder and /tmp)" : "file");
+  return text;
 }
 
 }  // namespace pascals::judge

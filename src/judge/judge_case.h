@@ -8,6 +8,7 @@
 
 #include "cases/cases.h"
 #include "comparison/comparison.h"
+#include "judge/case_group.h"
 #include "judge/sandbox.h"
 
 // One case judged: its folder made, the program run in it, the output compared with what the
@@ -25,6 +26,7 @@ struct JudgeSettings {
   std::optional<std::size_t> output_limit;  // none: 4 x the expected output + 64 KiB
   std::uint64_t memory_bytes = 1024ULL << 20;
   int processes = 256;
+  GroupRoot groups;  // where each run's cgroup is made; kind none for none
   bool shrink = false;
 };
 
@@ -42,5 +44,9 @@ struct CaseResult {
 
 // Judges `c` as worker `worker` of the ones running at once, from 0.
 CaseResult judge_case(const Case& c, const JudgeSettings& settings, int worker);
+
+// For the reports: each bound and what holds it ("memory 1024 MiB for each case (cgroup v1),
+// ...").
+std::string bounds_shown(const JudgeSettings& settings);
 
 }  // namespace pascals::judge

@@ -83,6 +83,20 @@ std::string shared_name(const std::vector<Case>& cases) {
   return {};
 }
 
+// The cgroups the judging made, removed when it ends; what is left is said.
+struct GroupsMade {
+  explicit GroupsMade(GroupRoot& made) : root(made) {}
+  GroupsMade(const GroupsMade&) = delete;
+  GroupsMade& operator=(const GroupsMade&) = delete;
+  ~GroupsMade() { remove(); }
+  void remove() const {
+    const std::string left = remove_group_root(root);
+    if (!left.empty()) std::fprintf(stderr, "pascals-judge: %s\n", left.c_str());
+    root = {};
+  }
+  GroupRoot& root;
+};
+
 int judge(const Options& options) {
   watch_for_interruption();
   adopt_leftovers();
@@ -103,6 +117,7 @@ int judge(const Options& options) {
                          .output_limit = options.output_limit,
                          .memory_bytes = options.memory_mb << 20,
                          .processes = options.process_limit,
+                         .groups = {},
                          .shrink = options.shrink};
   try {
     cases = chosen_cases(options);
@@ -112,6 +127,8 @@ int judge(const Options& options) {
     return 2;
   }
   if (cases.empty()) return usage_error("no cases to judge");
+  settings.groups = find_group_root();
+  const GroupsMade groups(settings.groups);
   if (const std::string message = shared_name(cases); !message.empty()) {
     return usage_error(message);
   }
@@ -120,6 +137,7 @@ int judge(const Options& options) {
   error = settings.sandbox.used ? 0 : check_start(command);
   if (interruption() != 0) {
     end_leftovers();
+    groups.remove();
     end_as_interrupted();
   }
   if (error != 0) return cannot_run(error);
@@ -133,6 +151,7 @@ int judge(const Options& options) {
   Progress progress = start_progress(cases.size());
   Judging judging;
   judging.sandbox = settings.sandbox.shown;
+  judging.bounds = bounds_shown(settings);
   try {
     const int jobs = options.jobs > 0 ? options.jobs : available_processors();
     judging.results = judge_all(cases, settings, jobs, progress);
@@ -146,6 +165,7 @@ int judge(const Options& options) {
     std::fprintf(stderr, "pascals-judge: stopped by %s; no report written\n",
                  signal_name(interruption()).c_str());
     end_leftovers();
+    groups.remove();
     end_as_interrupted();
   }
 

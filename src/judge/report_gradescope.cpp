@@ -22,7 +22,8 @@ std::string gradescope_report(const Judging& judging) {
     separator = ",";
   }
   std::ostringstream text;
-  text << "{\"score\": " << score << ", \"output\": " << json_string("sandbox: " + judging.sandbox)
+  text << "{\"score\": " << score << ", \"output\": "
+       << json_string("sandbox: " + judging.sandbox + "\nbounds: " + judging.bounds)
        << ", \"tests\": [" << tests.str() << "\n  ]}\n";
   return text.str();
 }

@@ -27,7 +27,8 @@ std::string json_lines_report(const Judging& judging) {
          << ",\"received\":" << (found ? json_string(difference.received) : "null")
          << ",\"explanation\":" << json_string(result.explanation)
          << ",\"shrunk\":" << (result.shrunk ? json_string(*result.shrunk) : "null")
-         << ",\"sandbox\":" << json_string(judging.sandbox) << "}\n";
+         << ",\"sandbox\":" << json_string(judging.sandbox)
+         << ",\"bounds\":" << json_string(judging.bounds) << "}\n";
   }
   return text.str();
 }

@@ -19,6 +19,7 @@ std::string junit_report(const Judging& judging) {
       << "  <testsuite name=\"pascals-judge\" tests=\"" << judging.results.size()
       << "\" failures=\"" << failures << "\" errors=\"0\" time=\"" << seconds << "\">\n"
       << "    <properties><property name=\"sandbox\" value=\"" << xml_text(judging.sandbox)
+      << "\"/><property name=\"bounds\" value=\"" << xml_text(judging.bounds)
       << "\"/></properties>\n";
   for (const CaseResult& result : judging.results) {
     const std::string name = xml_text(result.name);

@@ -40,7 +40,7 @@ std::string text_report(const Judging& judging) {
     separator = ", ";
   }
   const int passed = counts[Verdict::accepted];
-  text << "\nsandbox: " << shown(judging.sandbox) << "\n"
+  text << "\nsandbox: " << shown(judging.sandbox) << "\nbounds: " << shown(judging.bounds) << "\n"
        << passed << " passed, " << static_cast<int>(judging.results.size()) - passed << " failed\n";
   return text.str();
 }

@@ -11,10 +11,12 @@ namespace pascals::judge {
 
 struct Judging {
   std::vector<CaseResult> results;  // in case order
-  std::string sandbox;              // as the reports name it: "bubblewrap", "none (...)"
+  std::string sandbox;              // as the reports name it: "bubblewrap, ...", "none (...)"
+  std::string bounds;               // each bound and what holds it
 };
 
-// For standard output: one block per failed case, the verdicts counted, the sandbox, and last
+// For standard output: one block per failed case, the verdicts counted, the sandbox, the bounds,
+// and last
 // "N passed, M failed".
 std::string text_report(const Judging& judging);
 

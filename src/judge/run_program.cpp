@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -83,7 +84,8 @@ struct ChildSetup {
   std::size_t handed_count;
   const Staged* staged;  // bound in a mount namespace of its own before the exec
   std::size_t staged_count;
-  uid_t user;  // -1: the judge's own
+  uid_t user;              // -1: the judge's own
+  const CaseGroup* group;  // joined first, or null
 };
 
 // At most this many places are staged; a command needs a few.
@@ -150,16 +152,21 @@ bool become(uid_t user) {
   };
   // Memory counts what is written to, not what is only reserved: a runtime that reserves much
   // address space at its start (a JVM, Node, Go) still starts.
-  if (limits.memory_bytes > 0) limit(RLIMIT_DATA, static_cast<rlim_t>(limits.memory_bytes));
+  // The bounds the run's group holds are not set again for each process.
+  const bool in_group = setup.group != nullptr;
+  if (limits.memory_bytes > 0 && !in_group) {
+    limit(RLIMIT_DATA, static_cast<rlim_t>(limits.memory_bytes));
+  }
   limit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.write_bytes));
   limit(RLIMIT_CORE, 0);
   limit(RLIMIT_NOFILE, open_files_limit);
   // Counted per user: a count per case where the user is the case's own.
-  if (setup.user != static_cast<uid_t>(-1) && limits.processes > 0) {
+  if (setup.user != static_cast<uid_t>(-1) && limits.processes > 0 && !in_group) {
     limit(RLIMIT_NPROC, static_cast<rlim_t>(limits.processes));
   }
 
-  bool ready = ::dup2(input, STDIN_FILENO) >= 0 && ::dup2(output, STDOUT_FILENO) >= 0 &&
+  bool ready = (setup.group == nullptr || join_case_group(*setup.group)) &&
+               ::dup2(input, STDIN_FILENO) >= 0 && ::dup2(output, STDOUT_FILENO) >= 0 &&
                ::dup2(errors, STDERR_FILENO) >= 0 && ::chdir(setup.folder) == 0 &&
                only_streams_inherited();
   for (std::size_t i = 0; ready && i < setup.handed_count; ++i) {
@@ -218,6 +225,32 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The run's own cgroup, when the limits say where to make one; kind none otherwise.
+CaseGroup make_run_group(const RunLimits& limits) {
+  if (limits.groups == nullptr || limits.groups->kind == GroupKind::none) return {};
+  static std::atomic<unsigned long> runs{0};
+  const std::string name = "case-" + std::to_string(runs++);
+  return make_case_group(*limits.groups, name,
+                         {.memory_bytes = limits.memory_bytes, .processes = limits.processes});
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+  return std::to_string(bytes >> 20) + " MiB";
+}
+
+// For people: the bound of the run's group that it passed, or empty.
+std::string limit_passed(const GroupEnd& end, const RunLimits& limits) {
+  if (end.memory_limit_hit) {
+    return "the memory limit of " + mebibytes(limits.memory_bytes) +
+           " for all its processes together";
+  }
+  if (end.process_limit_hit) {
+    return "the limit of " + std::to_string(limits.processes) +
+           " processes and threads for all its processes together";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string signal_name(int signal) {
@@ -238,7 +271,7 @@ struct Started {
   std::chrono::steady_clock::time_point start;
 };
 
-Started start_program(const Launch& launch, const RunLimits& limits) {
+Started start_program(const Launch& launch, const RunLimits& limits, const CaseGroup* group) {
   Started started;
   if (interruption() != 0) {
     started.error = EINTR;
@@ -276,7 +309,8 @@ Started start_program(const Launch& launch, const RunLimits& limits) {
                          .handed_count = launch.handed.size(),
                          .staged = launch.staged.data(),
                          .staged_count = launch.staged.size(),
-                         .user = launch.user};
+                         .user = launch.user,
+                         .group = group};
   const pid_t pid = fork_watched();
   if (pid < 0) {
     started.error = errno;
@@ -335,7 +369,7 @@ int end_started(const Started& started) {
 }  // namespace
 
 int start_error(const std::vector<std::string>& command, const std::string& folder) {
-  Started started = start_program(launch_outside(command, folder), RunLimits{});
+  Started started = start_program(launch_outside(command, folder), RunLimits{}, nullptr);
   if (started.error == 0) end_started(started);
   close_started(started);
   return started.error;
@@ -343,8 +377,10 @@ int start_error(const std::vector<std::string>& command, const std::string& fold
 
 ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits) {
   ProgramRun run;
-  Started started = start_program(launch, limits);
+  CaseGroup group = make_run_group(limits);
+  Started started = start_program(launch, limits, group.kind == GroupKind::none ? nullptr : &group);
   if (started.error != 0) {
+    end_case_group(group);
     run.start_error = started.error;
     return run;
   }
@@ -393,6 +429,7 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
   // Nothing it started outlives the run; then what is already in the pipes is taken.
   const int wait_status = end_started(started);
   run.seconds = seconds_since(start);
+  run.limit_passed = limit_passed(end_case_group(group), limits);
   if (run.end == RunEnd::exited) {
     read_available(started.output, run.output, limits.output_bytes + 1);
     if (run.output.size() > limits.output_bytes) run.end = RunEnd::output_limit;
@@ -402,6 +439,9 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
     if (WIFSIGNALED(wait_status)) {
       run.end = RunEnd::signaled;
       run.signal = WTERMSIG(wait_status);
+      if (run.signal == SIGXFSZ && run.limit_passed.empty()) {
+        run.limit_passed = "the limit of " + mebibytes(limits.write_bytes) + " on a file it writes";
+      }
     } else {
       run.status = WEXITSTATUS(wait_status);
       if (launch.sandboxed && signal_of_sandbox_status(run.status) != 0) {

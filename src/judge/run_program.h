@@ -6,17 +6,23 @@
 #include <string_view>
 #include <vector>
 
+#include "judge/case_group.h"
+
 // One run of the program under test in a folder of its own: its standard input fed and kept
 // open, its output gathered up to a limit, its time, memory and files limited, and every process
 // it started killed when it ends.
 namespace pascals::judge {
 
+// The memory and process bounds hold for all of a run's processes together where `groups` can
+// make a cgroup for the run; else memory is bounded for each process, and processes by the count
+// of a launch's own user.
 struct RunLimits {
   double seconds = 10;                                  // wall-clock time from the start
   std::size_t output_bytes = std::size_t{64} * 1024;    // standard output beyond this stops the run
-  std::uint64_t memory_bytes = 1024ULL << 20;           // memory in use by each process; 0: none
+  std::uint64_t memory_bytes = 1024ULL << 20;           // memory in use, not reserved; 0: none
+  int processes = 256;                                  // processes and threads; 0: none
   std::uint64_t write_bytes = std::uint64_t{64} << 20;  // the size of each file it writes
-  int processes = 256;  // processes and threads of a launch's own user; 0: none
+  const GroupRoot* groups = nullptr;                    // where its cgroup is made
 };
 
 struct Launch;
@@ -38,6 +44,7 @@ struct ProgramRun {
   std::string errors;             // the first 64 KiB of standard error
   double seconds = 0;             // from the start to the end
   std::string waiting;            // time_limit: what it was waiting at, for people
+  std::string limit_passed;       // for people: the bound it passed ("the memory limit of ...")
   int start_error = 0;            // not_started: the system's error number
 };
 

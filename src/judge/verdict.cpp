@@ -25,6 +25,7 @@ void describe_difference(std::ostringstream& text, const Difference& difference)
 }  // namespace
 
 Verdict verdict_of(const ProgramRun& run, const Difference& difference, int expected_status) {
+  if (run.end != RunEnd::output_limit && !run.limit_passed.empty()) return Verdict::run_error;
   switch (run.end) {
     case RunEnd::output_limit:
       return Verdict::output_limit;
@@ -67,7 +68,16 @@ std::string explanation_of(Verdict verdict, const ProgramRun& run, const Differe
         text << "it could not be started: " << std::strerror(run.start_error);
         break;
       }
-      text << "killed by " << signal_name(run.signal);
+      if (!run.limit_passed.empty()) {
+        text << "it passed " << run.limit_passed << "; ";
+      }
+      if (run.end == RunEnd::signaled) {
+        text << "killed by " << signal_name(run.signal);
+      } else if (run.end == RunEnd::time_limit) {
+        text << "still running after " << seconds_allowed << " s, killed";
+      } else {
+        text << "it ended with exit status " << run.status;
+      }
       if (run.signal_as_status) {
         text << " (the sandbox gave it as exit status " << run.status << ")";
       }

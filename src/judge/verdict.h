@@ -9,8 +9,8 @@
 // of failing count.
 namespace pascals::judge {
 
-// output-limit, time-limit, run-error (a signal, or no start), wrong-answer, wrong-status,
-// accepted: the first that holds.
+// output-limit, run-error for a bound of the case it passed, time-limit, run-error (a signal,
+// or no start), wrong-answer, wrong-status, accepted: the first that holds.
 Verdict verdict_of(const ProgramRun& run, const Difference& difference, int expected_status);
 
 // For people, safe to show: what happened and where; empty for accepted.
