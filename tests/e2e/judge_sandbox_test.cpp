@@ -214,6 +214,15 @@ TEST(Judge, WhatTheRunsLeaveIsReapedAsItComes) {
   EXPECT_LE(most, 8);
 }
 
+// Whether this process could make cgroups with memory and process bounds: root with cgroup v1's
+// memory and pids controllers, or on a cgroup v2 hierarchy it may write.
+bool cgroups_available() {
+  if (!is_root()) return false;
+  return (access("/sys/fs/cgroup/memory/cgroup.procs", W_OK) == 0 &&
+          access("/sys/fs/cgroup/pids/cgroup.procs", W_OK) == 0) ||
+         access("/sys/fs/cgroup/cgroup.subtree_control", W_OK) == 0;
+}
+
 struct Bound {
   const char* name;
   const char* wrapper;  // in judged/
@@ -229,9 +238,13 @@ TEST_P(Bounded, ACaseThatPassesItsBoundGetsARunError) {
   const OneCase one;
   const Judged judged = judge({"--cases", one.folder(), "--sandbox", "on", "--time-limit", "20",
                                judged_dir + "/" + bound.wrapper, PASCALS_SCAN_BINARY});
-  if (bounds_line(judged.report).find(bound.held_by) == std::string::npos) {
-    GTEST_SKIP() << "not held for the case as a whole here: " << bounds_line(judged.report);
+  // Where the judge can have cgroups, the bounds must hold for the case; elsewhere the report
+  // says what held instead.
+  if (!cgroups_available()) {
+    EXPECT_EQ(bounds_line(judged.report).find(bound.held_by), std::string::npos);
+    GTEST_SKIP() << "no cgroup for the judge here: " << bounds_line(judged.report);
   }
+  EXPECT_NE(bounds_line(judged.report).find(bound.held_by), std::string::npos) << judged.report;
   EXPECT_EQ(judged.status, 1) << judged.report << judged.errors;
   EXPECT_NE(judged.report.find("one.pas: run-error\n"), std::string::npos) << judged.report;
   EXPECT_NE(judged.report.find(bound.phrase), std::string::npos) << judged.report;
@@ -256,6 +269,40 @@ TEST(Judge, ACaseWritesNoMoreThanItsLimitToItsFolderAndTmpTogether) {
   EXPECT_GT(kibibytes, 1024);
   EXPECT_LE(kibibytes, 64 * 1024);
 }
+
+struct Runtime {
+  const char* name;
+  std::vector<std::string> command;  // started by the judged program
+};
+
+class Runtimes : public ::testing::TestWithParam<Runtime> {};
+
+// The default bounds count memory used, not reserved: a runtime that reserves much address
+// space at its start still starts, with the sandbox and without it.
+TEST_P(Runtimes, StartUnderTheDefaultBounds) {
+  const Runtime& runtime = GetParam();
+  if (std::system(("command -v " + runtime.command.front() + " >/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << runtime.command.front() << " is not installed";
+  }
+  const OneCase one;
+  for (const char* sandbox : {"on", "off"}) {
+    if (std::string(sandbox) == "on" && !sandbox_runs(false)) continue;
+    std::vector<std::string> arguments = {
+        "--cases",          one.folder(), "--sandbox", sandbox, judged_dir + "/starts_runtime.sh",
+        PASCALS_SCAN_BINARY};
+    arguments.insert(arguments.end(), runtime.command.begin(), runtime.command.end());
+    const Judged judged = judge(arguments);
+    EXPECT_EQ(first_received(judged.report), "started") << sandbox << ": " << judged.report;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Judge, Runtimes,
+                         ::testing::Values(Runtime{"Python", {"python3", "-c", "print(1)"}},
+                                           Runtime{"Java", {"java", "-version"}},
+                                           Runtime{"Node", {"node", "-e", "console.log(1)"}}),
+                         [](const ::testing::TestParamInfo<Runtime>& test) {
+                           return std::string(test.param.name);
+                         });
 
 }  // namespace
 }  // namespace pascals::e2e
