@@ -22,13 +22,19 @@ std::string usage_text() {
          "  --generate N          N generated sources\n"
          "  --seed S              the generator's seed (default 1)\n"
          "  --keep DIR            write every case's source to DIR\n"
-         "Limits, for each run:\n"
+         "Limits, for each case:\n"
          "  --time-limit S        seconds, fractions allowed (default 10)\n"
          "  --output-limit BYTES  standard output (default 4 x the expected output + 64 KiB)\n"
-         "  --memory-limit MB     address space of each process (default 1024; 0: none)\n"
+         "  --memory-limit MB     memory in use by all its processes together, where a cgroup\n"
+         "                        can be had, else by each process (default 1024; 0: none)\n"
+         "  --process-limit N     processes and threads together (default 256; 0: none)\n"
+         "  --write-limit MB      bytes written to its folder and /tmp together in the sandbox,\n"
+         "                        to each file without it (default 64)\n"
          "  -j, --jobs N          cases run at once (default: the processors it may use)\n"
-         "  --sandbox MODE        auto (default): bubblewrap when it works; on: bubblewrap or\n"
-         "                        exit 2; off: none\n"
+         "  --sandbox MODE        auto (default): bubblewrap when it works, else none, but as\n"
+         "                        root exit 2; on: bubblewrap or exit 2; off: none\n"
+         "Without the sandbox (off, or auto where none works) the program runs as the judge's\n"
+         "own user, with nothing between them: as root, as root. See the manual.\n"
          "  --shrink              for each failed source, find a smaller one failing the same way\n"
          "                        (at most " +
          std::to_string(shrink_runs) + " runs and " +
@@ -43,7 +49,8 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 when every case is accepted, 1 when one is not, 2 for a wrong option,\n"
          "no cases, a COMMAND that cannot be started, a cases folder that cannot be read,\n"
-         "--sandbox on where the sandbox cannot run, or a report that cannot be written.\n";
+         "--sandbox on where the sandbox cannot run, a root judge without one and without\n"
+         "--sandbox off, or a report that cannot be written.\n";
 }
 
 namespace {
