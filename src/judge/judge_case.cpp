@@ -37,17 +37,13 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
       .seconds = settings.seconds,
       .output_bytes = settings.output_limit.value_or(4 * expected.output.size() + output_room),
       .memory_bytes = settings.memory_bytes};
-  const std::string folder = make_case_folder();
   Judged judged;
-  try {
-    prepare_case_folder(c, folder);
-    judged.run = run_program(launch_in(settings.sandbox, settings.command, folder), folder,
-                             dialogue_for(c), limits);
-  } catch (...) {
-    remove_case_folder(folder);
-    throw;
+  {
+    const CaseFolder folder;
+    prepare_case_folder(c, folder.path());
+    judged.run = run_program(launch_in(settings.sandbox, settings.command, folder.path()),
+                             folder.path(), dialogue_for(c), limits);
   }
-  remove_case_folder(folder);
   if (judged.run.end != RunEnd::not_started) {
     judged.difference = first_difference(c.source, expected, judged.run.output);
   }

@@ -21,10 +21,12 @@ std::string trial_run_fails(const Sandbox& sandbox) {
   int error = 0;
   const std::string true_path = command_path("true", error);
   if (true_path.empty()) return "true not found";
-  const std::string folder = make_case_folder();
-  const ProgramRun run =
-      run_program(launch_in(sandbox, {true_path}, folder), folder, {}, RunLimits{.seconds = 10});
-  remove_case_folder(folder);
+  ProgramRun run;
+  {
+    const CaseFolder folder;
+    run = run_program(launch_in(sandbox, {true_path}, folder.path()), folder.path(), {},
+                      RunLimits{.seconds = 10});
+  }
   if (run.end == RunEnd::exited && run.status == 0) return {};
   std::string why = "bwrap does not run here";
   const std::string first_line = run.errors.substr(0, run.errors.find('\n'));
