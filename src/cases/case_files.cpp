@@ -92,8 +92,8 @@ void replace_case_file(int folder, const std::string& name, const std::string& p
   Descriptor file(-1);
   for (int attempt = 0; file.handle < 0; ++attempt) {
     made = "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    file.handle = openat(folder, made.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    file.handle =
+        openat(folder, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (file.handle < 0 && (errno != EEXIST || attempt == 100)) {
       throw_file_error("cannot create", path, errno);
     }

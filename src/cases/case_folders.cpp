@@ -79,8 +79,7 @@ int open_kept_folder(int parent, const std::string& name, const std::string& pat
   if (folder >= 0) return folder;
   const int error = errno;
   struct stat status {};
-  if (fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISLNK(status.st_mode)) {
+  if (fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
     throw std::runtime_error("refusing to write in " + path + ": it is a symbolic link");
   }
   throw_file_error("cannot open the folder", path, error);

@@ -188,7 +188,7 @@ Removal remove_folder(int parent, const std::string& name, const FolderIdentity&
   if (entered == Entered::other) {
     // It cannot be entered: removed only if it is an empty folder.
     return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? Removal::removed
-                                                                : Removal::entries_left;
+                                                               : Removal::entries_left;
   }
   if (found.identity.inode != identity.inode) {
     ::close(top);

@@ -176,8 +176,8 @@ std::vector<FolderCase> folder_cases() {
   };
   const auto mount_left = [](std::string name, Leave leave, const char* mount_point,
                              std::vector<std::string> left) {
-    return FolderCase{
-        std::move(name), false, leave, Removal::mount_left, mount_point, std::move(left), 1};
+    return FolderCase{std::move(name), false,           leave, Removal::mount_left,
+                      mount_point,     std::move(left), 1};
   };
   return {
       removed("unreadable subfolder", unreadable_subfolder, true),
@@ -219,7 +219,8 @@ int removal_round(const FolderCase& c, const std::string& outside) {
   if (!outside_intact(outside)) return 3;
   if (c.removal && removal != *c.removal) return 1;
   if (c.removal == Removal::removed && exists(path)) return 4;
-  if (c.removal && c.removal != Removal::removed && (!exists(path) || paths_under(path) != c.left)) {
+  if (c.removal && c.removal != Removal::removed &&
+      (!exists(path) || paths_under(path) != c.left)) {
     return 4;
   }
   std::error_code ignored;
@@ -284,9 +285,7 @@ TEST(CaseFolder, IsMadeEmptyAndMovedWithItsOwner) {
   CaseFolder second = std::move(first);
   EXPECT_EQ(second.path(), path);
   EXPECT_TRUE(first.path().empty());  // NOLINT(bugprone-use-after-move): what a move leaves
-  {
-    const CaseFolder gone = std::move(second);
-  }
+  { const CaseFolder gone = std::move(second); }
   EXPECT_FALSE(exists(path));
 }
 
