@@ -115,7 +115,7 @@ void keep_cases(std::span<const Case> cases, const std::string& dir) {
   for (const Case& c : cases) {
     if (c.setup != CaseSetup::source_file) continue;
     const std::string name = kept_name(c.name);
-    std::string path = dir;
+    std::string path = top_path;
     Descriptor inner(-1);
     std::size_t start = 0;
     for (std::size_t slash = name.find('/'); slash != std::string::npos;
@@ -130,8 +130,9 @@ void keep_cases(std::span<const Case> cases, const std::string& dir) {
       inner.handle = next;
     }
     const std::string file = name.substr(start);
-    replace_case_file(inner.handle >= 0 ? inner.handle : top.handle, file, path + "/" + file,
-                      c.source);
+    path += "/";
+    path += file;
+    replace_case_file(inner.handle >= 0 ? inner.handle : top.handle, file, path, c.source);
   }
 }
 
