@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,7 +140,13 @@ int link_swapped_in(const std::string& folder, const std::string& outside) {
   ::symlink(outside.c_str(), l.c_str());
   const pid_t swapper = ::fork();
   if (swapper == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (;;) ::renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, l.c_str(), RENAME_EXCHANGE);
+  }
+  // The removal starts once the names are seen trading.
+  struct stat status {};
+  for (int look = 0;
+       look < 100000 && (::lstat(d.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)); ++look) {
   }
   return swapper;
 }
