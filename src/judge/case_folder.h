@@ -28,7 +28,8 @@ struct FolderIdentity {
 // the record goes. Removal follows no symbolic link the program made (a link is removed as a
 // link), crosses no mount point (a mount is left, with the folders leading to it), and changes
 // the mode of nothing outside the folder; folders the program made unreadable are opened up, and
-// depth is no limit. A folder left because of a mount is said once on standard error.
+// depth is no limit. A folder left because of a mount, or because its name has come to lead
+// elsewhere, is said once on standard error.
 class CaseFolder {
  public:
   // Throws std::runtime_error when no folder can be made.
