@@ -1,5 +1,10 @@
 // Cases read from a folder of sources, and source cases kept in one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -55,12 +60,29 @@ std::vector<std::string> source_paths_under(const std::string& dir) {
   return paths;
 }
 
-// Where a kept case goes in `dir`: its name without the first part, with the source suffix.
-fs::path kept_path(const std::string& dir, const std::string& name) {
+// Where a kept case goes in its folder: its name without the first part, with the source
+// suffix.
+std::string kept_name(const std::string& name) {
   const std::size_t slash = name.find('/');
   std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
   if (!file.ends_with(source_suffix)) file += source_suffix;
-  return fs::path(dir) / file;
+  return file;
+}
+
+// The folder `name` in the folder open at `parent` (`path` in messages), made when missing and
+// opened without following a link: a link found there is refused.
+int open_kept_folder(int parent, const std::string& name, const std::string& path) {
+  if (mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw_file_error("cannot create the folder", path, errno);
+  }
+  const int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder >= 0) return folder;
+  const int error = errno;
+  struct stat status {};
+  if (fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+    throw std::runtime_error("refusing to write in " + path + ": it is a symbolic link");
+  }
+  throw_file_error("cannot open the folder", path, error);
 }
 }  // namespace
 
@@ -77,16 +99,40 @@ std::vector<Case> cases_under(const std::string& dir) {
 }
 
 void keep_cases(std::span<const Case> cases, const std::string& dir) {
+  // The folders leading to `dir` are the user's to choose; from `dir` on, each folder is opened
+  // from the one before without following a link, and every file written is one the judge made.
+  std::string top_path = dir;
+  // A trailing slash would have a link at the end followed.
+  while (top_path.size() > 1 && top_path.back() == '/') top_path.pop_back();
+  const fs::path leading = fs::path(top_path).parent_path();
+  std::error_code error;
+  if (!leading.empty()) fs::create_directories(leading, error);
+  if (error) {
+    throw std::runtime_error("cannot create the folder " + leading.string() + ": " +
+                             error.message());
+  }
+  const Descriptor top(open_kept_folder(AT_FDCWD, top_path, dir));
   for (const Case& c : cases) {
     if (c.setup != CaseSetup::source_file) continue;
-    const fs::path path = kept_path(dir, c.name);
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error) {
-      throw std::runtime_error("cannot create the folder " + path.parent_path().string() + ": " +
-                               error.message());
+    const std::string name = kept_name(c.name);
+    std::string path = top_path;
+    Descriptor inner(-1);
+    std::size_t start = 0;
+    for (std::size_t slash = name.find('/'); slash != std::string::npos;
+         start = slash + 1, slash = name.find('/', start)) {
+      const std::string part = name.substr(start, slash - start);
+      path += "/" + part;
+      if (part.empty() || part == "." || part == "..") {
+        throw std::runtime_error("refusing to write in " + path + ": not a folder's name");
+      }
+      const int next = open_kept_folder(inner.handle >= 0 ? inner.handle : top.handle, part, path);
+      if (inner.handle >= 0) close(inner.handle);
+      inner.handle = next;
     }
-    write_case_file(path.string(), c.source);
+    const std::string file = name.substr(start);
+    path += "/";
+    path += file;
+    replace_case_file(inner.handle >= 0 ? inner.handle : top.handle, file, path, c.source);
   }
 }
 

@@ -46,15 +46,10 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
     judged.run = run_program(launch_inside(settings.sandbox, settings.command, c, worker),
                              dialogue_for(c), limits);
   } else {
-    const std::string folder = make_case_folder();
-    try {
-      prepare_case_folder(c, folder);
-      judged.run = run_program(launch_outside(settings.command, folder), dialogue_for(c), limits);
-    } catch (...) {
-      remove_case_folder(folder);
-      throw;
-    }
-    remove_case_folder(folder);
+    const CaseFolder folder;
+    prepare_case_folder(c, folder.path());
+    judged.run =
+        run_program(launch_outside(settings.command, folder.path()), dialogue_for(c), limits);
   }
   if (judged.run.end != RunEnd::not_started) {
     judged.difference = first_difference(c.source, expected, judged.run.output);

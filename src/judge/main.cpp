@@ -66,10 +66,8 @@ std::vector<Case> chosen_cases(const Options& options) {
 
 // Whether `command` starts: checked once, in a folder of its own, before any case.
 int check_start(const std::vector<std::string>& command) {
-  const std::string folder = make_case_folder();
-  const int error = start_error(command, folder);
-  remove_case_folder(folder);
-  return error;
+  const CaseFolder folder;
+  return start_error(command, folder.path());
 }
 
 // A message for the first name two cases share, or empty: each case is reported by its name.

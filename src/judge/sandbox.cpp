@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "judge/case_folder.h"
 #include "judge/command_path.h"
 #include "judge/run_program.h"
 
