@@ -20,6 +20,7 @@ step_windows() {
     sed -n '/^#include <...> search/,/^End/{/^ .*c++/p}'); do
     tidy_args+=("--extra-arg=-isystem$dir")
   done
+  tidy_args+=("$(tidy_header_filter windows)")
   cpp_files src | grep '_windows\.cpp$' | xargs clang-tidy -p build/windows --quiet \
     --extra-arg=-Wno-ignored-optimization-argument "${tidy_args[@]}" 2>&1 |
     { grep -v 'warnings generated' || true; }
