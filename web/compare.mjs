@@ -5,9 +5,9 @@
 // both, and links the difference to the source's characters it concerns. Each new listing is
 // compared again with the output kept.
 import { pastedBytes } from './encodings.mjs';
-import { editorRange } from './links.mjs';
-import { workerAddress } from './runs.mjs';
 import { $, state } from './state.mjs';
+import { workerAddress } from './program.mjs';
+import { editorRange } from './ranges.mjs';
 import { elementRange, outputLineElement, setListingHighlight, showInListing } from './view.mjs';
 
 const pastePause = 300; // ms without typing in the text area before it is compared

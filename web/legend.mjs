@@ -2,7 +2,7 @@
 // is highlighted in both panes.
 import { symbolMeanings, symbolNames } from './records.mjs';
 import { $, state } from './state.mjs';
-import { recordRange } from './links.mjs';
+import { recordRange } from './ranges.mjs';
 import { elementRange, escapeHtml, nameElement, setListingHighlight } from './view.mjs';
 
 const recordLine = $('record');

@@ -1,13 +1,13 @@
 // The links between the listing and the source: each name and caret of the listing is its
 // record, and a record is a range of the source's bytes, so that pointing at either side shows
 // the other; the keyboard's moves through the listing.
-import { byteAt, positionAt, sourceOffsetOf } from './encodings.mjs';
+import { byteAt, sourceOffsetOf } from './encodings.mjs';
 import { listedPosition, marksIn } from './output.mjs';
 import { literalOf, markKind, markMeaning, recordAt } from './records.mjs';
 import { $, state } from './state.mjs';
-import { afterFrame } from './runs.mjs';
-import { fillLegend } from './legend.mjs';
+import { editorRange, recordRange } from './ranges.mjs';
 import {
+  afterFrame,
   elementRange,
   itemSelector,
   listedRanges,
@@ -18,6 +18,7 @@ import {
   stepItem,
   stepLine,
 } from './view.mjs';
+import { fillLegend } from './legend.mjs';
 
 const output = $('output');
 const listingPane = $('listing');
@@ -62,27 +63,6 @@ export function checkLinks(shown, names) {
   statusLine.textContent +=
     `; the records (${symbols.length} symbols, ${shownMarks.length} marks shown)` +
     ` do not match the listing (${names} names, ${carets} marks): they are not linked`;
-}
-
-// The editor's positions of the source bytes [from, to) of a source listed (the listing's
-// unless told), through the edits since.
-export function editorRange(from, to, source = state.listed.source) {
-  const { map, since } = source;
-  const start = since.mapPos(positionAt(map, from), 1);
-  let end = since.mapPos(positionAt(map, to), -1);
-  if (to > from && end === start) {
-    // A character of several bytes: its whole.
-    const line = state.editor.doc().lineAt(start);
-    end = Math.min(line.to, start + (/[\ud800-\udbff]/.test(line.text[start - line.from]) ? 2 : 1));
-  }
-  return { from: start, to: Math.max(start, end) };
-}
-
-// The range of record `i`: a symbol's characters, or the character a mark concerns.
-export function recordRange(i) {
-  const { table } = state.listed.records;
-  const to = table.kind[i] === markKind ? table.offset[i] + 1 : table.end[i];
-  return editorRange(table.offset[i], to);
 }
 
 function markTitle(table, i) {

@@ -1,22 +1,17 @@
-// The worker's client: each run of the program is a worker of its own, started from the
-// scanner's text (a page opened from disk may not start a worker from a file). The source is
+// The worker's client: each run of the program is a worker of its own. The source is
 // written to the worker's in-memory file system as source.pas and that name is typed at the
 // prompt, then Enter after the closing message: the output is the console program's for that
 // file, byte for byte. Another worker makes the same scanner's records of the source.
 import { describeBytes, encodeSource, latin1ToBytes } from './encodings.mjs';
 import { exitMeaning, outputReader } from './output.mjs';
 import { $, state } from './state.mjs';
+import { workerAddress } from './program.mjs';
+import { afterFrame, render } from './view.mjs';
 import { checkLinks, hoverEnded, linkRecords } from './links.mjs';
 import { compareListed } from './compare.mjs';
-import { render } from './view.mjs';
-
-/* global scannerWorker */ // scanner.js: the program's module and its worker, as one function
 
 export const sourceName = 'source.pas';
 const typedInput = latin1ToBytes(`${sourceName}\r\n\r\n`);
-export const workerAddress = URL.createObjectURL(
-  new Blob([`(${scannerWorker})()`], { type: 'text/javascript' }),
-);
 const output = $('output');
 const exitLine = $('exit');
 const statusLine = $('status');
@@ -103,11 +98,6 @@ function showBreakdown(message) {
   exitLine.textContent = '';
   statusLine.textContent = message;
   state.editor.setMarks('errors', []);
-}
-
-// Runs `action` once a frame has been painted: the page answers in between.
-export function afterFrame(action) {
-  requestAnimationFrame(() => setTimeout(action));
 }
 
 // The output (read as text in the worker) is read line by line once a frame has been painted, and

@@ -2,7 +2,6 @@
 // mark an element of its own, found again by its number; the highlights in the listing.
 import { markMeaning } from './records.mjs';
 import { $, state } from './state.mjs';
-import { afterFrame } from './runs.mjs';
 import { namesToken } from './output.mjs';
 
 const chunkLines = 500; // output lines put on the page at a time
@@ -47,6 +46,11 @@ function lineHtml(line, count) {
   }
   if (line.kind === 'names') return namesHtml(line, count);
   return `<div class="${line.kind}">${escapeHtml(line.text)}</div>`;
+}
+
+// Runs `action` once a frame has been painted: the page answers in between.
+export function afterFrame(action) {
+  requestAnimationFrame(() => setTimeout(action));
 }
 
 // A slice of lines at a time, each once the last is painted, so that the page keeps answering;

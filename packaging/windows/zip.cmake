@@ -1,6 +1,7 @@
 # cmake -P: packs PROGRAM, TEXTS and DOCUMENTS into OUTPUT, all in one folder NAME. TEXTS are
 # SOURCE=MEMBER pairs (SOURCE under SOURCE_DIR), stored with CR LF line ends; the files of
-# NOTICES (absolute paths) follow the text of NOTICES.txt, each once. DOCUMENTS are paths under
+# NOTICES (absolute paths) follow the text of NOTICES.txt, each once; README.txt is given the
+# VERSION and the CONTACT address for @PROJECT_VERSION@ and @PASCALS_MAINTAINER@. DOCUMENTS are paths under
 # SOURCE_DIR, stored as they are. Lists are separated by commas. The same bytes from any tree: members in a fixed order, fixed
 # modes, every time SOURCE_DATE_EPOCH (else the last commit's), no owners or extra times (zip -X),
 # the times in UTC.
@@ -39,6 +40,10 @@ foreach(text IN LISTS texts)
       file(READ ${notice} notice_text)
       string(APPEND content "\n\n======== ${notice}\n\n${notice_text}")
     endforeach()
+  endif()
+  if(member STREQUAL "README.txt")
+    string(REPLACE "@PROJECT_VERSION@" "${VERSION}" content "${content}")
+    string(REPLACE "@PASCALS_MAINTAINER@" "${CONTACT}" content "${content}")
   endif()
   string(REPLACE "\r\n" "\n" content "${content}")
   string(REPLACE "\n" "\r\n" content "${content}")

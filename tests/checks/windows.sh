@@ -20,6 +20,7 @@ step_windows() {
     sed -n '/^#include <...> search/,/^End/{/^ .*c++/p}'); do
     tidy_args+=("--extra-arg=-isystem$dir")
   done
+  tidy_args+=("$(tidy_header_filter windows)")
   cpp_files src | grep '_windows\.cpp$' | xargs clang-tidy -p build/windows --quiet \
     --extra-arg=-Wno-ignored-optimization-argument "${tidy_args[@]}" 2>&1 |
     { grep -v 'warnings generated' || true; }
@@ -54,7 +55,18 @@ step_windows() {
   [ "$members" = "LICENSE.txt NOTICES.txt README.txt $(ls examples/*.pas examples/*.listing | sort | tr '\n' ' ')pascals-scan.exe " ] ||
     { echo "$zip holds $members" >&2; return 1; }
   unzip -p "$zip" "*/pascals-scan.exe" | cmp - "$exe"
-  unzip -p "$zip" "*/README.txt" | cmp - packaging/windows/README.txt
+  # The README as committed, given the version and the maintainer's address as the build is.
+  local readme version maintainer
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+  maintainer=$(sed -n 's/^PASCALS_MAINTAINER:STRING=//p' build/windows/CMakeCache.txt)
+  [ -n "$version" ] && [ -n "$maintainer" ] || { echo "build/windows names no version" >&2; return 1; }
+  readme=$(cat packaging/windows/README.txt && echo .)
+  readme=${readme%.}
+  readme=${readme//@PROJECT_VERSION@/"$version"}
+  readme=${readme//@PASCALS_MAINTAINER@/"$maintainer"}
+  unzip -p "$zip" "*/README.txt" | cmp - <(printf '%s' "$readme")
+  ! grep -q '@[A-Z_]*@' <<<"$readme" ||
+    { echo "README.txt names a value that the zip does not fill in" >&2; return 1; }
   echo "$(basename "$zip") holds the program ($(stat -c %s "$exe") bytes), the README for" \
     "Windows, the licence, the runtime's notices and the examples"
 }
