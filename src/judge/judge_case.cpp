@@ -119,7 +119,7 @@ std::string bounds_shown(const JudgeSettings& settings) {
   } else if (settings.sandbox.own_users) {
     text += std::to_string(settings.processes) + " processes for each case (a user of its own)";
   } else {
-    text += "processes: none (no cgroup, and the judge's own user)";
+    text += "processes: no bound (no cgroup, no user of its own)";
   }
   text += ", " + std::to_string(settings.sandbox.write_bytes >> 20) + " MiB written for each " +
           (settings.sandbox.used ? "case (its folder and /tmp)" : "file");
