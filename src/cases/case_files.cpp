@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace {
 // Closes the descriptor however the function holding it ends.
@@ -71,4 +71,4 @@ void write_case_file(const std::string& path, std::string_view bytes) {
   if (close(file.release()) != 0) throw_file_error("cannot write", path, errno);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -5,7 +5,7 @@
 
 // Whole files read and written for the cases, a failure thrown as std::runtime_error naming the
 // file and the system's reason.
-namespace pascals::judge {
+namespace pascals::cases {
 
 // Every byte of the regular file at `path`.
 std::string read_case_file(const std::string& path);
@@ -17,4 +17,4 @@ void write_case_file(const std::string& path, std::string_view bytes);
 [[noreturn]] void throw_file_error(std::string_view what, const std::string& path,
                                    int error_number);
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

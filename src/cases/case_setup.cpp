@@ -7,7 +7,7 @@
 #include "cases/case_files.h"
 #include "cases/cases.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 Case source_case(std::string name, std::string source) {
   Case c;
@@ -49,4 +49,4 @@ void prepare_case_folder(const Case& c, const std::string& folder) {
   }
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -6,7 +6,7 @@
 #include "cases/families.h"
 #include "cases/program_text.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace {
 constexpr char ctrl_z = 26;
@@ -171,4 +171,4 @@ std::string empty_source(Random& random) {
   return source;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

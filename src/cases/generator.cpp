@@ -6,7 +6,7 @@
 #include "cases/families.h"
 #include "cases/random.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace {
 constexpr Family families[] = {
@@ -54,4 +54,4 @@ std::vector<Case> generated_cases(int count, std::uint64_t seed) {
   return cases;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

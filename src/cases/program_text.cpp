@@ -1,6 +1,6 @@
 #include "cases/program_text.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace {
 constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -168,4 +168,4 @@ std::string prose(Random& random) {
   return text;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -10,7 +10,7 @@
 
 // The plain Pascal-S text the generated sources are made of: names, expressions, statements,
 // and the program around them. A family of sources mixes its own text into it.
-namespace pascals::judge {
+namespace pascals::cases {
 
 // A variable's name, from those programs commonly use.
 std::string_view plain_name(Random& random);
@@ -53,4 +53,4 @@ std::string printable_text(Random& random, int count);
 // A few words of letters and digits, with blanks and commas between: what a comment holds.
 std::string prose(Random& random);
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

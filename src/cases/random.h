@@ -10,7 +10,7 @@
 
 // The generator's own pseudo-random numbers (splitmix64): the same numbers from the same seed
 // on every host and library, as no standard distribution promises.
-namespace pascals::judge {
+namespace pascals::cases {
 
 struct Random {
   std::uint64_t state = 0;
@@ -62,4 +62,4 @@ void shuffle(Random& random, std::span<T> elements) {
   }
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

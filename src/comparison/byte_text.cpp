@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -78,4 +78,4 @@ void append_number(std::string& out, long long value) {
   out.append(text, result.ptr);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

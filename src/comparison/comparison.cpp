@@ -7,7 +7,7 @@
 #include "comparison/report_form.h"
 #include "pascals/scan.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 static_assert(greeting.starts_with("\r\n") && greeting.substr(2).starts_with(banner) &&
                   greeting.ends_with(prompt) &&
@@ -189,4 +189,4 @@ std::string_view verdict_name(Verdict verdict) {
   return "wrong-answer";
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -8,7 +8,7 @@
 
 // The explanations of one differing line, each for one kind of line of the reference. Each fills
 // the difference's explanation and the source bytes it concerns; the rest is filled already.
-namespace pascals::judge {
+namespace pascals::comparison {
 
 inline constexpr std::string_view banner = "Pascal-S compiler/interpreter";
 inline constexpr std::string_view prompt = "Enter name of file to be compiled: ";
@@ -59,4 +59,4 @@ void explain_stop(const LineRole& previous, const LineRole& role, int output_lin
 // The source bytes of a listed line, for a difference that concerns the whole line.
 void concern_line(std::string_view source, int listing_line, Difference& difference);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

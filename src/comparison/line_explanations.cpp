@@ -7,7 +7,7 @@
 #include "comparison/names_tokens.h"
 #include "comparison/source_lines.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -282,4 +282,4 @@ void explain_closing(const DifferingLine& line, Difference& difference) {
   append_byte_difference(out, line.expected, line.received);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -7,7 +7,7 @@
 #include "comparison/explanations.h"
 #include "comparison/source_lines.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -190,4 +190,4 @@ void explain_listed(const DifferingLine& line, Difference& difference) {
   explain_column(line, bytes, prefix, difference);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -9,7 +9,7 @@
 #include "comparison/record_text.h"
 #include "pascals/symbols.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -325,4 +325,4 @@ void explain_names(const DifferingLine& line, Difference& difference) {
                  difference);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

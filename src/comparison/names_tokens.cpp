@@ -5,7 +5,7 @@
 #include "comparison/byte_text.h"
 #include "pascals/symbols.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -296,4 +296,4 @@ void append_aligned(std::string& out, const std::vector<NameToken>& expected,
   out += lower;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -5,7 +5,7 @@
 #include "comparison/byte_text.h"
 #include "pascals/symbols.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -105,4 +105,4 @@ void append_mark(std::string& out, const MarkRecord& mark) {
   append_number(out, mark.place.column);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

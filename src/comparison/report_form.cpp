@@ -7,7 +7,7 @@
 #include "comparison/output_lines.h"
 #include "pascals/scan.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -158,4 +158,4 @@ Difference report_difference(const Expectation& expected, std::string_view recei
   return {};
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -38,13 +38,13 @@ std::string escaped(std::string_view bytes, bool keep_line_ends) {
 
 std::string shown(std::string_view bytes, std::size_t limit) {
   std::string text;
-  append_escaped(text, bytes, limit);
+  comparison::append_escaped(text, bytes, limit);
   return text;
 }
 
 std::string quoted(std::string_view bytes, std::size_t limit) {
   std::string text;
-  append_quoted(text, bytes, limit);
+  comparison::append_quoted(text, bytes, limit);
   return text;
 }
 

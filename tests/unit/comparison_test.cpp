@@ -19,7 +19,7 @@
 #include "support/case_name.h"
 #include "support/memory_file.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 namespace {
 
 namespace fs = std::filesystem;
@@ -777,4 +777,4 @@ TEST(AnyChange, IsFoundOnItsLineAndToldInText) {
 }
 
 }  // namespace
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -11,7 +11,7 @@
 #include "pascals/scan.h"
 #include "support/case_name.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 namespace {
 
 const std::size_t family_count = generator_families().size();
@@ -353,4 +353,4 @@ TEST(Generator, CasesAreSourceFilesTypedByOneShortName) {
 }
 
 }  // namespace
-}  // namespace pascals::judge
+}  // namespace pascals::cases
