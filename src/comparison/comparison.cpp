@@ -68,7 +68,7 @@ void explain_differing(const DifferingLine& line, LineEnd end, std::string_view 
   if (end == LineEnd::none && line.expected.starts_with(line.received)) {
     explain_stop(line.previous, line.role, output_line, line.expected, line.received, difference);
     if (line.role.kind == LineKind::listed) {
-      concern_line(line.source, line.role.listing_line, difference);
+      point_at_line(line.source, line.role.listing_line, difference);
     }
     return;
   }
@@ -106,7 +106,7 @@ Difference listing_difference(std::string_view source, std::string_view referenc
     difference.expected = std::string(expected.text);
     if (received_lines.at_end()) {
       explain_stop(previous, role, walk.output_line, expected.text, {}, difference);
-      if (role.kind == LineKind::listed) concern_line(source, role.listing_line, difference);
+      if (role.kind == LineKind::listed) point_at_line(source, role.listing_line, difference);
       return difference;
     }
     const OutputLine got = received_lines.next();

@@ -56,7 +56,8 @@ void explain_stop(const LineRole& previous, const LineRole& role, int output_lin
                   std::string_view expected, std::string_view received_part,
                   Difference& difference);
 
-// The source bytes of a listed line, for a difference that concerns the whole line.
-void concern_line(std::string_view source, int listing_line, Difference& difference);
+// Points the difference at the source bytes of a listed line, for a difference that concerns the
+// whole line.
+void point_at_line(std::string_view source, int listing_line, Difference& difference);
 
 }  // namespace pascals::comparison

@@ -163,7 +163,7 @@ void append_byte_difference(std::string& out, std::string_view expected,
   }
 }
 
-void concern_line(std::string_view source, int listing_line, Difference& difference) {
+void point_at_line(std::string_view source, int listing_line, Difference& difference) {
   const SourceLine line = source_line(source, listing_line);
   if (!line.found) return;
   difference.first_offset = line.first_offset;

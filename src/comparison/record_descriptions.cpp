@@ -1,4 +1,4 @@
-#include "comparison/record_text.h"
+#include "comparison/record_descriptions.h"
 
 #include <cmath>
 
