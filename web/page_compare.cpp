@@ -11,31 +11,17 @@
 #include <string_view>
 
 #include "comparison/comparison.h"
+#include "escapes/json_string.h"
 
 namespace {
 
 using pascals::comparison::Difference;
 using pascals::comparison::Verdict;
 
-// Bytes as a JSON string of printable ASCII: every other byte as \u00XX, so that the page reads
-// each byte back as the code unit of the same number.
+// Bytes as a JSON string of printable ASCII: every other byte as \u00XX, so that the worker,
+// which reads the answer as Latin-1, has each byte back as the code unit of the same number.
 void append_bytes(std::string& out, std::string_view bytes) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  for (const char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code == '"' || code == '\\') {
-      out += '\\';
-      out += byte;
-    } else if (code < 0x20 || code >= 0x7F) {
-      out += "\\u00";
-      out += hex[code >> 4];
-      out += hex[code & 0xF];
-    } else {
-      out += byte;
-    }
-  }
-  out += '"';
+  pascals::escapes::append_json_string(out, bytes, {.high = pascals::escapes::HighBytes::escaped});
 }
 
 void append_number(std::string& out, std::int64_t value) {
