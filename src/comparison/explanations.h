@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,17 @@ void append_shape(std::string& out, std::string_view line);
 // Where two lines part, byte by byte: "from byte 12 on: expected 'x', received 'y'", or which
 // one ends first.
 void append_byte_difference(std::string& out, std::string_view expected, std::string_view received);
+
+// How a received line is told after "; received ".
+enum class ReceivedAs : std::uint8_t {
+  bytes,  // its bytes, quoted
+  shape,  // what it looks like, then its bytes, as append_shape writes it
+};
+
+// "; received " and the received line, then on a line of its own where it parts from the
+// expected one, as append_byte_difference tells it.
+void append_received_line(std::string& out, std::string_view expected, std::string_view received,
+                          ReceivedAs as);
 
 // A line that ends in LF or a lone CR where the listing's end in CR LF; `received` is the whole
 // received output, which may end every line so.
