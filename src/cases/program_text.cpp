@@ -36,11 +36,14 @@ std::string plain_term(Random& random) {
   }
 }
 
-// Splits the elements that hold LF into their lines.
+// Splits the elements that hold LF into their lines. A CR before the LF is part of the line end
+// too: every line is given CR LF afterwards, and a CR left in the line would make CR CR LF.
 void append_lines(std::vector<std::string>& lines, std::string_view element) {
   for (;;) {
     const std::size_t end = element.find('\n');
-    lines.emplace_back(element.substr(0, end));
+    std::string_view line = element.substr(0, end);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
     if (end == std::string_view::npos) return;
     element.remove_prefix(end + 1);
   }

@@ -27,7 +27,7 @@ std::string plain_statement(Random& random);
 // A program: its heading, the given declarations after a plain one, and a body in which the
 // given statements stand in their order among plain ones, indented by two blanks as the given
 // ones are not (each is taken as it is). One element a line, without line ends; an element that
-// holds LF is several lines that stay together.
+// holds LF or CR LF is several lines that stay together.
 std::vector<std::string> program_lines(Random& random, std::span<const std::string> declarations,
                                        std::span<const std::string> statements);
 
