@@ -20,7 +20,7 @@ struct Descriptor {
   ~Descriptor() {
     if (handle >= 0) close(handle);
   }
-  // The descriptor, no longer closed here.
+  // Hands the descriptor over: the caller closes it.
   int release() { return std::exchange(handle, -1); }
   int handle;
 };

@@ -71,7 +71,8 @@ std::string plain_condition(Random& random) {
 }
 
 std::string plain_statement(Random& random) {
-  // One draw a statement: the order in which the operands of + are evaluated is not fixed.
+  // Drawn once for the statement: C++ does not fix the order in which the operands of + are
+  // evaluated.
   const std::string name(plain_name(random));
   std::string statement;
   switch (below(random, 7)) {

@@ -9,7 +9,7 @@
 #include <utility>
 
 // The generator's own pseudo-random numbers (splitmix64): the same numbers from the same seed
-// on every host and library, as no standard distribution promises.
+// on every host and library, which the standard distributions do not promise.
 namespace pascals::cases {
 
 struct Random {

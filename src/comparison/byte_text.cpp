@@ -12,7 +12,7 @@ bool printable(unsigned char byte) {
   return byte >= 32 && byte < 127;
 }
 
-// `quote` 0: none.
+// `quote` is 0 for none.
 void append_between(std::string& out, std::string_view bytes, std::size_t limit, char quote) {
   if (quote != 0) out += quote;
   const std::size_t shown = bytes.size() <= limit ? bytes.size() : limit;

@@ -58,7 +58,7 @@ void append_received_line(std::string& out, std::string_view expected, std::stri
                           ReceivedAs as);
 
 // A line that ends in LF or a lone CR where the listing's end in CR LF; `received` is the whole
-// received output, which may end every line so.
+// received output, which may end every line that way.
 void explain_line_end(std::string_view received, LineEnd end, int output_line,
                       Difference& difference);
 

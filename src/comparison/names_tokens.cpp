@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view asterisks = "****";
 constexpr int number_width = 2;
 constexpr int largest_number = 99999;
-constexpr std::size_t realign_reach = 16;  // tokens skipped in all
+constexpr std::size_t realign_reach = 16;  // tokens skipped, both sequences together
 constexpr std::size_t aligned_columns = 8;
 
 int digit_count(int number) {

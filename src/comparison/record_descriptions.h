@@ -5,7 +5,7 @@
 
 #include "comparison/line_records.h"
 
-// The records told in the scanner's terms, for the explanations.
+// The records described in the scanner's terms, for the explanations.
 namespace pascals::comparison {
 
 // Where a symbol stands and what it is made of: "line 4, columns 9-10, `:=`".

@@ -95,9 +95,9 @@ std::size_t utf8_length(std::string_view bytes) {
   return length;
 }
 
-// A file's name: its UTF-8 as it is, and each other byte as a byte of source text is written.
-// U+0080 to U+00BF (0xC2 and the code point's own byte) go as code points below U+0100 do, so
-// that the C1 controls are escaped there too.
+// A file's name: its well-formed UTF-8 as it is, every other byte as a byte of source text. The
+// two-byte form of U+0080 to U+00BF (0xC2 and the code point's own byte) is written as a byte of
+// source text of that value, so that the C1 controls are escaped there too.
 void append_name(LineWriter& out, std::string_view name) {
   out += '"';
   while (!name.empty()) {
