@@ -19,8 +19,9 @@ void append_hex_escaped_byte(std::string& out, unsigned char byte, HexForm form)
 }
 
 void append_hex_escaped(std::string& out, std::string_view bytes, HexForm form) {
-  for (const char byte : bytes)
+  for (const char byte : bytes) {
     append_hex_escaped_byte(out, static_cast<unsigned char>(byte), form);
+  }
 }
 
 }  // namespace pascals::escapes
