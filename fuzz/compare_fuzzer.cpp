@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace pascals::judge;
+using namespace pascals::comparison;
 
 void require(bool holds, const char* property) {
   if (holds) return;

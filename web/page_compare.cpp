@@ -11,31 +11,17 @@
 #include <string_view>
 
 #include "comparison/comparison.h"
+#include "escapes/json_string.h"
 
 namespace {
 
-using pascals::judge::Difference;
-using pascals::judge::Verdict;
+using pascals::comparison::Difference;
+using pascals::comparison::Verdict;
 
-// Bytes as a JSON string of printable ASCII: every other byte as \u00XX, so that the page reads
-// each byte back as the code unit of the same number.
+// Bytes as a JSON string of printable ASCII: every other byte as \u00XX, so that the worker,
+// which reads the answer as Latin-1, has each byte back as the code unit of the same number.
 void append_bytes(std::string& out, std::string_view bytes) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  for (const char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code == '"' || code == '\\') {
-      out += '\\';
-      out += byte;
-    } else if (code < 0x20 || code >= 0x7F) {
-      out += "\\u00";
-      out += hex[code >> 4];
-      out += hex[code & 0xF];
-    } else {
-      out += byte;
-    }
-  }
-  out += '"';
+  pascals::escapes::append_json_string(out, bytes, {.high = pascals::escapes::HighBytes::escaped});
 }
 
 void append_number(std::string& out, std::int64_t value) {
@@ -56,9 +42,9 @@ std::string difference_json(const Difference& difference) {
   const Verdict verdict = difference.found() ? Verdict::wrong_answer : Verdict::accepted;
   std::string out = "{";
   append_key(out, "verdict");
-  append_bytes(out, pascals::judge::verdict_name(verdict));
+  append_bytes(out, pascals::comparison::verdict_name(verdict));
   append_key(out, "kind");
-  append_bytes(out, pascals::judge::line_kind_name(difference.kind));
+  append_bytes(out, pascals::comparison::line_kind_name(difference.kind));
   append_key(out, "output_line");
   append_number(out, difference.output_line);
   append_key(out, "listing_line");
@@ -86,8 +72,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* pascals_page_compare(const char* source,
                                                            const char* received,
                                                            std::size_t received_length) {
   const std::string_view source_bytes(source, source_length);
-  const auto expectation = pascals::judge::expect_listing(source_bytes);
-  const std::string json = difference_json(pascals::judge::first_difference(
+  const auto expectation = pascals::comparison::expect_listing(source_bytes);
+  const std::string json = difference_json(pascals::comparison::first_difference(
       source_bytes, expectation, std::string_view(received, received_length)));
   auto* answer = static_cast<char*>(std::malloc(json.size() + 1));
   if (answer != nullptr) std::memcpy(answer, json.c_str(), json.size() + 1);

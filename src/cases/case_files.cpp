@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 Descriptor::~Descriptor() {
   if (handle >= 0) close(handle);
@@ -110,4 +110,4 @@ void replace_case_file(int folder, const std::string& name, const std::string& p
   }
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -6,7 +6,7 @@
 
 // Whole files read and written for the cases, a failure thrown as std::runtime_error naming the
 // file and the system's reason.
-namespace pascals::judge {
+namespace pascals::cases {
 
 // Closes the descriptor however the function holding it ends.
 struct Descriptor {
@@ -36,4 +36,4 @@ void replace_case_file(int folder, const std::string& name, const std::string& p
 [[noreturn]] void throw_file_error(std::string_view what, const std::string& path,
                                    int error_number);
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -12,7 +12,7 @@
 #include "cases/case_files.h"
 #include "cases/cases.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace fs = std::filesystem;
 
@@ -136,4 +136,4 @@ void keep_cases(std::span<const Case> cases, const std::string& dir) {
   }
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -7,7 +7,7 @@
 #include "cases/case_files.h"
 #include "cases/cases.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 Case source_case(std::string name, std::string source) {
   Case c;
@@ -19,7 +19,7 @@ Case source_case(std::string name, std::string source) {
 }
 
 std::vector<Case> error_cases() {
-  // The folder is empty but for what the setup makes, so each name fails for its one reason.
+  // The folder holds only what the setup makes, so each name fails for its one reason.
   return {
       {"error/missing-file", CaseSetup::no_file, {}, "missing.pas", 2},
       {"error/missing-folder", CaseSetup::no_folder, {}, "nofolder/x.pas", 3},
@@ -49,4 +49,4 @@ void prepare_case_folder(const Case& c, const std::string& folder) {
   }
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

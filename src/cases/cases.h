@@ -9,7 +9,7 @@
 // The cases a scanner under test is run on: what each one puts in its folder, what is typed at
 // the prompt, and where the cases come from. Every failure is thrown as std::runtime_error whose
 // what() is a message for people that names the file or folder concerned.
-namespace pascals::judge {
+namespace pascals::cases {
 
 enum class CaseSetup : std::uint8_t {
   source_file,  // `source` in a file named `typed_name`
@@ -55,4 +55,4 @@ std::vector<Case> cases_under(const std::string& dir);
 // lacks it, creating the folders needed; the other cases have no source and are skipped.
 void keep_cases(std::span<const Case> cases, const std::string& dir);
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

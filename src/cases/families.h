@@ -7,7 +7,7 @@
 
 // The families of generated sources: each makes a source around one feature of the language's
 // text, drawing every choice from `random`.
-namespace pascals::judge {
+namespace pascals::cases {
 
 struct Family {
   std::string_view name;
@@ -31,4 +31,4 @@ std::string ctrl_z_source(Random& random);
 std::string long_lines_source(Random& random);
 std::string empty_source(Random& random);
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -6,7 +6,7 @@
 #include "cases/families.h"
 #include "cases/program_text.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace {
 constexpr char ctrl_z = 26;
@@ -106,8 +106,7 @@ std::string high_source(Random& random) {
 
 std::string line_ends_source(Random& random) {
   std::vector<std::string> lines = program_lines(random, {}, plain_statements(random, 4));
-  // Some empty lines; such a line never ends in LF alone, which after a lone CR would make one
-  // CR LF of two line ends.
+  // Some empty lines. None ends in a lone LF: after a lone CR, the two would read as one CR LF.
   for (int blank = between(random, 0, 3); blank > 0; --blank) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(below(random, lines.size())), "");
   }
@@ -171,4 +170,4 @@ std::string empty_source(Random& random) {
   return source;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -7,7 +7,7 @@
 #include "cases/program_text.h"
 #include "pascals/symbols.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace {
 // The reserved words: the symbols spelled with letters.
@@ -326,4 +326,4 @@ std::string marks_source(Random& random) {
   return crlf_text(program_lines(random, {}, statements));
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -6,7 +6,7 @@
 #include "cases/families.h"
 #include "cases/random.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace {
 constexpr Family families[] = {
@@ -24,7 +24,7 @@ constexpr auto family_names = [] {
   return names;
 }();
 
-// The random numbers of case `index`: apart from every other case's, for any seed.
+// The random numbers of case `index`: independent of every other case's, for any seed.
 Random case_random(std::uint64_t seed, std::size_t index) {
   return Random{mixed(mixed(seed) ^ (index + 1))};
 }
@@ -54,4 +54,4 @@ std::vector<Case> generated_cases(int count, std::uint64_t seed) {
   return cases;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

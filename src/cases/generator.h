@@ -8,7 +8,7 @@
 #include "cases/cases.h"
 
 // Sources made by the judge itself, each around one feature of the language's text.
-namespace pascals::judge {
+namespace pascals::cases {
 
 // The names of the families of generated sources, in the order the cases take them.
 std::span<const std::string_view> generator_families();
@@ -19,4 +19,4 @@ std::span<const std::string_view> generator_families();
 // host, whatever the count.
 std::vector<Case> generated_cases(int count, std::uint64_t seed);
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -1,6 +1,6 @@
 #include "cases/program_text.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace {
 constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -36,11 +36,14 @@ std::string plain_term(Random& random) {
   }
 }
 
-// Splits the elements that hold LF into their lines.
+// Splits the elements that hold LF into their lines. A CR before the LF is part of the line end
+// too: every line is given CR LF afterwards, and a CR left in the line would make CR CR LF.
 void append_lines(std::vector<std::string>& lines, std::string_view element) {
   for (;;) {
     const std::size_t end = element.find('\n');
-    lines.emplace_back(element.substr(0, end));
+    std::string_view line = element.substr(0, end);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
     if (end == std::string_view::npos) return;
     element.remove_prefix(end + 1);
   }
@@ -68,7 +71,8 @@ std::string plain_condition(Random& random) {
 }
 
 std::string plain_statement(Random& random) {
-  // One draw a statement: the order in which the operands of + are evaluated is not fixed.
+  // Drawn once for the statement: C++ does not fix the order in which the operands of + are
+  // evaluated.
   const std::string name(plain_name(random));
   std::string statement;
   switch (below(random, 7)) {
@@ -168,4 +172,4 @@ std::string prose(Random& random) {
   return text;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

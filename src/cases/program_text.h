@@ -10,7 +10,7 @@
 
 // The plain Pascal-S text the generated sources are made of: names, expressions, statements,
 // and the program around them. A family of sources mixes its own text into it.
-namespace pascals::judge {
+namespace pascals::cases {
 
 // A variable's name, from those programs commonly use.
 std::string_view plain_name(Random& random);
@@ -27,7 +27,7 @@ std::string plain_statement(Random& random);
 // A program: its heading, the given declarations after a plain one, and a body in which the
 // given statements stand in their order among plain ones, indented by two blanks as the given
 // ones are not (each is taken as it is). One element a line, without line ends; an element that
-// holds LF is several lines that stay together.
+// holds LF or CR LF is several lines that stay together.
 std::vector<std::string> program_lines(Random& random, std::span<const std::string> declarations,
                                        std::span<const std::string> statements);
 
@@ -53,4 +53,4 @@ std::string printable_text(Random& random, int count);
 // A few words of letters and digits, with blanks and commas between: what a comment holds.
 std::string prose(Random& random);
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -9,8 +9,8 @@
 #include <utility>
 
 // The generator's own pseudo-random numbers (splitmix64): the same numbers from the same seed
-// on every host and library, as no standard distribution promises.
-namespace pascals::judge {
+// on every host and library, which the standard distributions do not promise.
+namespace pascals::cases {
 
 struct Random {
   std::uint64_t state = 0;
@@ -62,4 +62,4 @@ void shuffle(Random& random, std::span<T> elements) {
   }
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

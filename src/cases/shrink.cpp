@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace pascals::judge {
+namespace pascals::cases {
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -122,4 +122,4 @@ ShrinkResult shrink(std::string_view source, const Predicate& still_fails, Shrin
   return {joined(bytes, 0, bytes.size()), trials.runs, trials.spent};
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // A failing source cut down to a small one that still fails the same way.
-namespace pascals::judge {
+namespace pascals::cases {
 
 // How much shrinking may cost: runs of the predicate and seconds of the whole, whichever is
 // spent first.
@@ -30,4 +30,4 @@ struct ShrinkResult {
 ShrinkResult shrink(std::string_view source, const Predicate& still_fails,
                     ShrinkBudget budget = {});
 
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -2,7 +2,9 @@
 
 #include <charconv>
 
-namespace pascals::judge {
+#include "escapes/hex_escapes.h"
+
+namespace pascals::comparison {
 
 namespace {
 
@@ -10,27 +12,11 @@ bool printable(unsigned char byte) {
   return byte >= 32 && byte < 127;
 }
 
-void append_escaped_byte(std::string& out, unsigned char byte, char quote) {
-  static constexpr char hex[] = "0123456789abcdef";
-  if (byte == '\\' || (quote != 0 && byte == static_cast<unsigned char>(quote))) {
-    out += '\\';
-    out += static_cast<char>(byte);
-  } else if (printable(byte)) {
-    out += static_cast<char>(byte);
-  } else {
-    out += "\\x";
-    out += hex[byte >> 4];
-    out += hex[byte & 0xF];
-  }
-}
-
-// `quote` 0: none.
+// `quote` is 0 for none.
 void append_between(std::string& out, std::string_view bytes, std::size_t limit, char quote) {
   if (quote != 0) out += quote;
   const std::size_t shown = bytes.size() <= limit ? bytes.size() : limit;
-  for (std::size_t at = 0; at < shown; ++at) {
-    append_escaped_byte(out, static_cast<unsigned char>(bytes[at]), quote);
-  }
+  escapes::append_hex_escaped(out, bytes.substr(0, shown), {.quote = quote});
   if (quote != 0) out += quote;
   if (shown < bytes.size()) out += "...";
 }
@@ -60,7 +46,7 @@ void append_byte_name(std::string& out, unsigned char byte) {
     out += "byte ";
     append_number(out, byte);
     out += " (";
-    append_escaped_byte(out, byte, '"');
+    escapes::append_hex_escaped_byte(out, byte, {});
     out += ')';
   }
 }
@@ -78,4 +64,4 @@ void append_number(std::string& out, long long value) {
   out.append(text, result.ptr);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -6,7 +6,7 @@
 
 // Bytes written into an explanation so that people can read them: printable ASCII as it is,
 // every other byte by its value, so no control byte ever reaches a terminal or a page.
-namespace pascals::judge {
+namespace pascals::comparison {
 
 // At most this many bytes of a text are shown; a longer one is cut and "..." follows.
 inline constexpr std::size_t shown_bytes = 60;
@@ -29,4 +29,4 @@ void append_count(std::string& out, long long count, std::string_view noun);
 
 void append_number(std::string& out, long long value);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -7,7 +7,7 @@
 #include "comparison/report_form.h"
 #include "pascals/scan.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 static_assert(greeting.starts_with("\r\n") && greeting.substr(2).starts_with(banner) &&
                   greeting.ends_with(prompt) &&
@@ -68,7 +68,7 @@ void explain_differing(const DifferingLine& line, LineEnd end, std::string_view 
   if (end == LineEnd::none && line.expected.starts_with(line.received)) {
     explain_stop(line.previous, line.role, output_line, line.expected, line.received, difference);
     if (line.role.kind == LineKind::listed) {
-      concern_line(line.source, line.role.listing_line, difference);
+      point_at_line(line.source, line.role.listing_line, difference);
     }
     return;
   }
@@ -106,7 +106,7 @@ Difference listing_difference(std::string_view source, std::string_view referenc
     difference.expected = std::string(expected.text);
     if (received_lines.at_end()) {
       explain_stop(previous, role, walk.output_line, expected.text, {}, difference);
-      if (role.kind == LineKind::listed) concern_line(source, role.listing_line, difference);
+      if (role.kind == LineKind::listed) point_at_line(source, role.listing_line, difference);
       return difference;
     }
     const OutputLine got = received_lines.next();
@@ -189,4 +189,4 @@ std::string_view verdict_name(Verdict verdict) {
   return "wrong-answer";
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

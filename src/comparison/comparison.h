@@ -6,7 +6,7 @@
 
 // What a run of a scanner under test should give, and how what it gave differs, in the
 // scanner's terms. Built on include/pascals/ alone; the judge and the page share it.
-namespace pascals::judge {
+namespace pascals::comparison {
 
 // The dialogue as the console program writes it, up to where the listing begins.
 inline constexpr std::string_view greeting =
@@ -88,4 +88,4 @@ enum class Verdict : std::uint8_t {
 // "accepted", "wrong-answer", ...
 std::string_view verdict_name(Verdict verdict);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,7 @@
 
 // The explanations of one differing line, each for one kind of line of the reference. Each fills
 // the difference's explanation and the source bytes it concerns; the rest is filled already.
-namespace pascals::judge {
+namespace pascals::comparison {
 
 inline constexpr std::string_view banner = "Pascal-S compiler/interpreter";
 inline constexpr std::string_view prompt = "Enter name of file to be compiled: ";
@@ -45,8 +46,19 @@ void append_shape(std::string& out, std::string_view line);
 // one ends first.
 void append_byte_difference(std::string& out, std::string_view expected, std::string_view received);
 
+// How a received line is told after "; received ".
+enum class ReceivedAs : std::uint8_t {
+  bytes,  // its bytes, quoted
+  shape,  // what it looks like, then its bytes, as append_shape writes it
+};
+
+// "; received " and the received line, then on a line of its own where it parts from the
+// expected one, as append_byte_difference tells it.
+void append_received_line(std::string& out, std::string_view expected, std::string_view received,
+                          ReceivedAs as);
+
 // A line that ends in LF or a lone CR where the listing's end in CR LF; `received` is the whole
-// received output, which may end every line so.
+// received output, which may end every line that way.
 void explain_line_end(std::string_view received, LineEnd end, int output_line,
                       Difference& difference);
 
@@ -56,7 +68,8 @@ void explain_stop(const LineRole& previous, const LineRole& role, int output_lin
                   std::string_view expected, std::string_view received_part,
                   Difference& difference);
 
-// The source bytes of a listed line, for a difference that concerns the whole line.
-void concern_line(std::string_view source, int listing_line, Difference& difference);
+// Points the difference at the source bytes of a listed line, for a difference that concerns the
+// whole line.
+void point_at_line(std::string_view source, int listing_line, Difference& difference);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

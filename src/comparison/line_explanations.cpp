@@ -7,7 +7,7 @@
 #include "comparison/names_tokens.h"
 #include "comparison/source_lines.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -57,10 +57,7 @@ bool names_only(std::string_view line) {
 void explain_banner(std::string_view received, std::string& out) {
   out = "the second line is the banner ";
   append_quoted(out, banner);
-  out += "; received ";
-  append_quoted(out, received);
-  out += '\n';
-  append_byte_difference(out, banner, received);
+  append_received_line(out, banner, received, ReceivedAs::bytes);
 }
 
 void explain_prompt(std::string_view expected, std::string_view received, std::string& out) {
@@ -83,10 +80,8 @@ void explain_prompt(std::string_view expected, std::string_view received, std::s
   }
   out = "the third line is the prompt ";
   append_quoted(out, prompt);
-  out += ", which ends in a blank; received ";
-  append_quoted(out, received);
-  out += '\n';
-  append_byte_difference(out, expected, received);
+  out += ", which ends in a blank";
+  append_received_line(out, expected, received, ReceivedAs::bytes);
 }
 
 }  // namespace
@@ -163,7 +158,19 @@ void append_byte_difference(std::string& out, std::string_view expected,
   }
 }
 
-void concern_line(std::string_view source, int listing_line, Difference& difference) {
+void append_received_line(std::string& out, std::string_view expected, std::string_view received,
+                          ReceivedAs as) {
+  out += "; received ";
+  if (as == ReceivedAs::shape) {
+    append_shape(out, received);
+  } else {
+    append_quoted(out, received);
+  }
+  out += '\n';
+  append_byte_difference(out, expected, received);
+}
+
+void point_at_line(std::string_view source, int listing_line, Difference& difference) {
   const SourceLine line = source_line(source, listing_line);
   if (!line.found) return;
   difference.first_offset = line.first_offset;
@@ -276,10 +283,8 @@ void explain_closing(const DifferingLine& line, Difference& difference) {
   }
   out = "the listing ends with ";
   append_quoted(out, closing_line);
-  out += " (a blank first); received ";
-  append_shape(out, line.received);
-  out += '\n';
-  append_byte_difference(out, line.expected, line.received);
+  out += " (a blank first)";
+  append_received_line(out, line.expected, line.received, ReceivedAs::shape);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

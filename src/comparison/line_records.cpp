@@ -4,7 +4,7 @@
 
 #include "pascals/scan.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 int line_of(const Record& record) {
@@ -29,4 +29,4 @@ std::vector<KeptRecord> line_records(std::string_view source, int line) {
   }
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

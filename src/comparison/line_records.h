@@ -7,7 +7,7 @@
 #include "pascals/records.h"
 
 // The records whose names and marks one names line of the listing shows.
-namespace pascals::judge {
+namespace pascals::comparison {
 
 // A record kept past the scan: a symbol's kept characters are in `text` (the record's own view
 // is cleared, since it dies with the scan).
@@ -21,4 +21,4 @@ struct KeptRecord {
 // under it, shown or dropped.
 std::vector<KeptRecord> line_records(std::string_view source, int line);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -5,14 +5,14 @@
 #include "comparison/byte_text.h"
 #include "pascals/symbols.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
 constexpr std::string_view asterisks = "****";
 constexpr int number_width = 2;
 constexpr int largest_number = 99999;
-constexpr std::size_t realign_reach = 16;  // tokens skipped in all
+constexpr std::size_t realign_reach = 16;  // tokens skipped, both sequences together
 constexpr std::size_t aligned_columns = 8;
 
 int digit_count(int number) {
@@ -296,4 +296,4 @@ void append_aligned(std::string& out, const std::vector<NameToken>& expected,
   out += lower;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

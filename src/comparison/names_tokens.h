@@ -11,7 +11,7 @@
 // A names line taken apart: the names, each followed by a blank, and the marks, " ****" opening
 // them and each a caret after blanks and a number. The reference's tokens are made from the
 // records of its source line; a received line is taken apart leniently, whatever it holds.
-namespace pascals::judge {
+namespace pascals::comparison {
 
 // The columns a mark takes after its blanks: the caret and two digits. A later mark is written
 // only past them.
@@ -91,4 +91,4 @@ void append_aligned(std::string& out, const std::vector<NameToken>& expected,
                     const std::vector<NameToken>& received, std::size_t first,
                     const Realignment& parted);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

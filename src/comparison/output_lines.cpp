@@ -4,7 +4,7 @@
 
 #include "comparison/byte_text.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 constexpr int dialogue_lines = 3;
@@ -82,4 +82,4 @@ std::size_t listed_prefix_length(int listing_line) {
   return (digits < 5 ? 5 : digits) + 2;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

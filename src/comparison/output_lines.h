@@ -7,7 +7,7 @@
 #include "comparison/comparison.h"
 
 // An output taken line by line, and what each line of the reference's output is.
-namespace pascals::judge {
+namespace pascals::comparison {
 
 enum class LineEnd : std::uint8_t { cr_lf, lf, cr, none };
 
@@ -54,4 +54,4 @@ void append_role(std::string& out, const LineRole& role);
 // blanks.
 std::size_t listed_prefix_length(int listing_line);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -7,7 +7,7 @@
 #include "comparison/output_lines.h"
 #include "pascals/scan.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -84,10 +84,8 @@ bool explain_report_line(const Expectation& expected, std::string_view after_pro
     }
     out = "the prompt is followed by the report ";
     append_quoted(out, head);
-    out += " and 8 hexadecimal digits; received ";
-    append_quoted(out, after_prompt);
-    out += '\n';
-    append_byte_difference(out, head, after_prompt);
+    out += " and 8 hexadecimal digits";
+    append_received_line(out, head, after_prompt, ReceivedAs::bytes);
     return true;
   }
   const std::string_view place = after_prompt.substr(head.size());
@@ -158,4 +156,4 @@ Difference report_difference(const Expectation& expected, std::string_view recei
   return {};
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

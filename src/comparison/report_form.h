@@ -4,10 +4,10 @@
 
 #include "comparison/comparison.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 // The first difference from an expected report: the greeting, then on the prompt's line
 // "Runtime error N at 0x", 8 uppercase hexadecimal digits and CR LF. What follows is not judged.
 Difference report_difference(const Expectation& expected, std::string_view received);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 constexpr char ctrl_z = 26;
@@ -68,4 +68,4 @@ ColumnSource column_source(std::string_view source, const SourceLine& line, int 
   return found;
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

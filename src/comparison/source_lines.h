@@ -5,7 +5,7 @@
 
 // The source's lines as the listing shows them: where each lies in the source, and which byte
 // makes each column of a listed line.
-namespace pascals::judge {
+namespace pascals::comparison {
 
 // One source line's visible bytes, [first_offset, end_offset), its line end not included.
 struct SourceLine {
@@ -37,4 +37,4 @@ ColumnSource column_source(std::string_view source, const SourceLine& line, int 
 // The column a tab that stands after `columns` columns ends at.
 int tab_end(int columns);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

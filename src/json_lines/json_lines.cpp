@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "escapes/json_string.h"
+
 namespace pascals {
 
 namespace {
@@ -48,30 +50,18 @@ void append_number(LineWriter& out, double value) {
   out += text;
 }
 
-// The code point `code` (below U+0100) in UTF-8; quotes, backslashes and control characters
-// (C0, DEL and C1) escaped.
-void append_code_point(LineWriter& out, unsigned code) {
-  static constexpr char hex[] = "0123456789abcdef";
-  if (code == '"' || code == '\\') {
-    out += '\\';
-    out += static_cast<char>(code);
-  } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
-    out += "\\u00";
-    out += hex[code >> 4];
-    out += hex[code & 0xF];
-  } else if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+// Text bytes as the code points U+0000 to U+00FF in UTF-8, every control character (C0, DEL and
+// C1) escaped.
+constexpr escapes::JsonForm text_form{.high = escapes::HighBytes::c1_escaped};
+
+// The code point `code`, below U+0100.
+void append_code_point(LineWriter& out, unsigned char code) {
+  out.next = escapes::write_json_byte(out.next, code, text_form);
 }
 
 // Source text: each byte as the code point of the same number.
 void append_string(LineWriter& out, std::string_view bytes) {
-  out += '"';
-  for (const char byte : bytes) append_code_point(out, static_cast<unsigned char>(byte));
-  out += '"';
+  out.next = escapes::write_json_string(out.next, bytes, text_form);
 }
 
 // The bytes of the well-formed UTF-8 sequence of a code point from U+0080 on that starts
@@ -105,9 +95,9 @@ std::size_t utf8_length(std::string_view bytes) {
   return length;
 }
 
-// A file's name: its UTF-8 as it is, and each other byte as a byte of source text is written.
-// U+0080 to U+00BF (0xC2 and the code point's own byte) go as code points below U+0100 do, so
-// that the C1 controls are escaped there too.
+// A file's name: its well-formed UTF-8 as it is, every other byte as a byte of source text. The
+// two-byte form of U+0080 to U+00BF (0xC2 and the code point's own byte) is written as a byte of
+// source text of that value, so that the C1 controls are escaped there too.
 void append_name(LineWriter& out, std::string_view name) {
   out += '"';
   while (!name.empty()) {

@@ -40,8 +40,8 @@ bool is_output_file(const char* name) {
 }
 
 // Scans the source `name` names ("-": standard input) and writes its lines, each naming the file
-// when `file` is not empty: its status. The name is opened as it is given; a directory is
-// refused.
+// when `file` is not empty, and returns the scan's status. The name is opened as it is given; a
+// directory is refused.
 pascals::ScanStatus scan_one(const char* name, std::string_view file,
                              pascals::OutputBlock& output) {
   auto on_symbol = [&output, file](const pascals::SymbolRecord& record) {
@@ -65,8 +65,8 @@ int answer(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A failed write ends the run with status 1, not a signal: a closed pipe's and one past the
-  // file-size limit's.
+  // A failed write, to a closed pipe or past the file-size limit, ends the run with status 1, not
+  // with a signal.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 

@@ -32,7 +32,7 @@ inline int write_to_output(const char* data, std::size_t size) {
 }
 
 // Standard output of the JSON Lines program, collected in a block and written when the next
-// line might not fit. The block is had at the first line, so that a run that writes nothing
+// line might not fit. The block is allocated at the first line, so that a run that writes nothing
 // needs no memory; when memory is short, each line is written as it comes. A write that fails
 // ends the program with status 1 at once, with a message unless the reader has gone (a closed
 // pipe): nothing it scans after that could be shown.

@@ -10,8 +10,8 @@
 namespace pascals::judge {
 namespace {
 
-// The one state a signal's handler can reach: the signal seen and the groups running. More runs
-// at once than places would leave the extra ones to their own ends (their time limits).
+// The one state a signal's handler can reach: the signal seen and the groups running. Runs past
+// the number of places are not recorded, and end only by their time limits.
 std::atomic<int> stopped_by{0};
 std::atomic<pid_t> running[4096];
 
@@ -45,7 +45,7 @@ void group_started(pid_t group) {
     pid_t empty = 0;
     if (place.compare_exchange_strong(empty, group)) break;
   }
-  // A signal that came before the group had its place still ends it.
+  // A signal that came before the group was recorded still ends it.
   if (interruption() != 0) ::kill(-group, SIGKILL);
 }
 

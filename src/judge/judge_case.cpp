@@ -11,6 +11,19 @@
 #include "judge/verdict.h"
 
 namespace pascals::judge {
+
+using cases::Case;
+using cases::CaseSetup;
+using cases::prepare_case_folder;
+using cases::shrink;
+using cases::ShrinkBudget;
+using comparison::Difference;
+using comparison::expect_listing;
+using comparison::expect_report;
+using comparison::Expectation;
+using comparison::first_difference;
+using comparison::Verdict;
+
 namespace {
 
 constexpr std::size_t output_room = std::size_t{64} * 1024;

@@ -32,18 +32,19 @@ struct JudgeSettings {
 
 struct CaseResult {
   std::string name;
-  Verdict verdict = Verdict::accepted;
+  comparison::Verdict verdict = comparison::Verdict::accepted;
   int expected_status = 0;
   int status = -1;  // the exit status, -1 when it did not exit by itself
   int signal = 0;   // the signal that ended it, 0 for none
   double seconds = 0;
-  Difference difference;    // the first difference of its output, kind none when it agrees
+  // The first difference of its output, kind none when it agrees.
+  comparison::Difference difference;
   std::string explanation;  // for people, every byte already safe to show; empty when accepted
   std::optional<std::string> shrunk;  // the smallest source found failing the same way
 };
 
 // Judges `c` as worker `worker` of the ones running at once, from 0.
-CaseResult judge_case(const Case& c, const JudgeSettings& settings, int worker);
+CaseResult judge_case(const cases::Case& c, const JudgeSettings& settings, int worker);
 
 // For the reports: each bound and what holds it ("memory 1024 MiB for each case (cgroup v1),
 // ...").

@@ -26,6 +26,12 @@
 namespace {
 
 using namespace pascals::judge;
+using pascals::cases::Case;
+using pascals::cases::cases_under;
+using pascals::cases::error_cases;
+using pascals::cases::generated_cases;
+using pascals::cases::keep_cases;
+using pascals::comparison::Verdict;
 
 constexpr int default_generated = 200;
 

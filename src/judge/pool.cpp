@@ -14,6 +14,9 @@
 
 namespace pascals::judge {
 
+using cases::Case;
+using comparison::Verdict;
+
 std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettings& settings,
                                   int jobs, Progress& progress) {
   std::vector<CaseResult> results(cases.size());

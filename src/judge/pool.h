@@ -12,7 +12,7 @@ namespace pascals::judge {
 
 // The result of every case, in the order of `cases` whatever order they finish in. Each of
 // `jobs` workers takes the next case not yet taken; `progress` is told of each one judged.
-std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettings& settings,
+std::vector<CaseResult> judge_all(std::span<const cases::Case> cases, const JudgeSettings& settings,
                                   int jobs, Progress& progress);
 
 // The processors this process may run on.

@@ -6,6 +6,9 @@
 
 namespace pascals::judge {
 
+using comparison::Verdict;
+using comparison::verdict_name;
+
 std::string gradescope_report(const Judging& judging) {
   int score = 0;
   std::ostringstream tests;

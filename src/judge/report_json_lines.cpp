@@ -7,6 +7,9 @@
 
 namespace pascals::judge {
 
+using comparison::Difference;
+using comparison::verdict_name;
+
 std::string json_lines_report(const Judging& judging) {
   std::ostringstream text;
   for (const CaseResult& result : judging.results) {

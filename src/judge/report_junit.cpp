@@ -6,6 +6,9 @@
 
 namespace pascals::judge {
 
+using comparison::Verdict;
+using comparison::verdict_name;
+
 std::string junit_report(const Judging& judging) {
   // Every case not accepted is a failure; errors, the judge's own, end it before any report.
   int failures = 0;

@@ -6,6 +6,9 @@
 #include "judge/reports.h"
 
 namespace pascals::judge {
+
+using comparison::Verdict;
+using comparison::verdict_name;
 namespace {
 
 // `text` with every line indented.

@@ -22,6 +22,9 @@
 namespace pascals::judge {
 namespace {
 
+using cases::Case;
+using cases::CaseSetup;
+
 constexpr int signal_status_base = 128;
 
 // The case folder as the program sees it, in the sandbox's own /tmp.

@@ -77,8 +77,8 @@ Launch launch_outside(const std::vector<std::string>& command, const std::string
 // What runs `command` under `sandbox` for `c` by worker `worker`: the case's folder made inside
 // the sandbox, with the case's source or folder in it. Throws std::runtime_error when the
 // source cannot be handed over.
-Launch launch_inside(const Sandbox& sandbox, const std::vector<std::string>& command, const Case& c,
-                     int worker);
+Launch launch_inside(const Sandbox& sandbox, const std::vector<std::string>& command,
+                     const cases::Case& c, int worker);
 
 // The signal a sandboxed program died of, which the sandbox gives as exit status 128 + signal,
 // or 0 for a status that is no such signal.

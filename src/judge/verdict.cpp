@@ -7,6 +7,9 @@
 #include "judge/escape.h"
 
 namespace pascals::judge {
+
+using comparison::Difference;
+using comparison::Verdict;
 namespace {
 
 // The bytes of each line shown; the explanation has already pointed at the place they differ.

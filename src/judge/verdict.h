@@ -11,10 +11,12 @@ namespace pascals::judge {
 
 // output-limit, run-error for a bound of the case it passed, time-limit, run-error (a signal,
 // or no start), wrong-answer, wrong-status, accepted: the first that holds.
-Verdict verdict_of(const ProgramRun& run, const Difference& difference, int expected_status);
+comparison::Verdict verdict_of(const ProgramRun& run, const comparison::Difference& difference,
+                               int expected_status);
 
 // For people, safe to show: what happened and where; empty for accepted.
-std::string explanation_of(Verdict verdict, const ProgramRun& run, const Difference& difference,
-                           int expected_status, double seconds_allowed);
+std::string explanation_of(comparison::Verdict verdict, const ProgramRun& run,
+                           const comparison::Difference& difference, int expected_status,
+                           double seconds_allowed);
 
 }  // namespace pascals::judge

@@ -23,7 +23,7 @@ Handle standard_output();
 inline constexpr char separator = '\\';
 inline constexpr char other_separator = '/';
 
-// The system's code for memory that cannot be had: ERROR_NOT_ENOUGH_MEMORY.
+// The system's code for running out of memory: ERROR_NOT_ENOUGH_MEMORY.
 inline constexpr int out_of_memory = 8;
 // The system's code for a count too large for its type: ERROR_ARITHMETIC_OVERFLOW.
 inline constexpr int value_too_large = 534;

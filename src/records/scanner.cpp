@@ -41,8 +41,8 @@ struct Scanner::Run {
     state.found.wanted = true;
     init_vocabulary(state);
   }
-  // Had from malloc, which fails by giving nothing: the library's operator new, even its
-  // non-throwing form, throws inside, and with memory that short the exception cannot be had.
+  // Allocated with malloc, which returns null when memory runs out: the library's operator new,
+  // even its non-throwing form, throws internally, and then the exception cannot be allocated.
   static void* operator new(std::size_t size) noexcept { return std::malloc(size); }
   static void operator delete(void* room) noexcept { std::free(room); }
 
@@ -129,8 +129,8 @@ bool take_untaken(FoundRecords& found, Take&& take) {
   return false;
 }
 
-// The records' way to the caller's handlers, either of which may be null.
-struct Handing {
+// Calls the caller's handler for a record of its kind; either handler may be null.
+struct HandlerCaller {
   const RecordHandlers& handlers;
   void operator()(const SymbolRecord& symbol) const {
     if (handlers.symbol != nullptr) handlers.symbol(handlers.context, symbol);
@@ -152,10 +152,12 @@ struct Handing {
       if (found.mark_count > 0 || found.has_symbol) return;
       continue;
     }
-    const Handing hand{*run.handlers};
+    const HandlerCaller call_handler{*run.handlers};
     found.taken = found.mark_count + (found.has_symbol ? 1 : 0);
-    for (int m = 0; m < found.mark_count; ++m) hand(found.marks[static_cast<std::size_t>(m)]);
-    if (found.has_symbol) hand(found.symbol);
+    for (int m = 0; m < found.mark_count; ++m) {
+      call_handler(found.marks[static_cast<std::size_t>(m)]);
+    }
+    if (found.has_symbol) call_handler(found.symbol);
   }
 }
 
@@ -174,7 +176,7 @@ bool take_next_record(Scanner::Run& run, Take&& take) {
 // Hands every record of `run` to `handlers`, those a scanner left of its last step first, and
 // returns the end's status.
 ScanStatus deliver(Scanner::Run& run, const RecordHandlers& handlers) {
-  while (take_untaken(run.state.found, Handing{handlers})) {
+  while (take_untaken(run.state.found, HandlerCaller{handlers})) {
   }
   run.handlers = &handlers;
   scan_steps(run);

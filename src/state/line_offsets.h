@@ -36,7 +36,7 @@ inline std::int64_t offset_in(const OffsetSegment& segment, std::int32_t positio
 }
 
 namespace offsets_detail {
-// Out of line, so that the test in front of it is all a plain line costs where it is called.
+// Not inlined, so that where it is called a plain line costs only the test before the call.
 [[gnu::noinline]] bool add_segment(LineOffsets& map, std::int32_t position, bool linear,
                                    std::int64_t offset);
 }  // namespace offsets_detail

@@ -9,7 +9,7 @@
 #include "scanner/scanner.h"
 #include "scanner/vocabulary.h"
 #include "streams/source_text.h"
-#include "support/record_text.h"
+#include "support/record_notation.h"
 
 namespace pascals::testing {
 

@@ -359,10 +359,10 @@ TEST_P(KeptCases, RefuseWhatTheyDidNotMakeAndLeaveTheFileOutside) {
   const std::string kept = dir.path() + "/kept";
   ASSERT_EQ(::mkdir(kept.c_str(), S_IRWXU), 0);
   const std::string planted = c.plant(kept, outside);
-  const std::vector<pascals::judge::Case> cases = {
-      pascals::judge::source_case("examples/a.pas", "the judge's\n"),
-      pascals::judge::source_case("examples/sub/a.pas", "the judge's\n")};
-  const std::string message = thrown_by([&] { pascals::judge::keep_cases(cases, kept); });
+  const std::vector<pascals::cases::Case> cases = {
+      pascals::cases::source_case("examples/a.pas", "the judge's\n"),
+      pascals::cases::source_case("examples/sub/a.pas", "the judge's\n")};
+  const std::string message = thrown_by([&] { pascals::cases::keep_cases(cases, kept); });
   EXPECT_NE(message.find(planted + ":"), std::string::npos) << message;
   EXPECT_NE(message.find(c.says), std::string::npos) << message;
   EXPECT_TRUE(outside_intact(outside));
@@ -382,12 +382,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeptCases, ReplaceTheirOwnEarlierFileInsteadOfWritingThroughIt) {
   const CaseFolder dir;
   const std::string kept = dir.path() + "/kept/";  // a trailing slash, as typed
-  pascals::judge::keep_cases(
-      std::vector{pascals::judge::source_case("examples/sub/a.pas", "first\n")}, kept);
+  pascals::cases::keep_cases(
+      std::vector{pascals::cases::source_case("examples/sub/a.pas", "first\n")}, kept);
   const int earlier = ::open((kept + "sub/a.pas").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(earlier, 0);
-  pascals::judge::keep_cases(
-      std::vector{pascals::judge::source_case("examples/sub/a.pas", "second\n")}, kept);
+  pascals::cases::keep_cases(
+      std::vector{pascals::cases::source_case("examples/sub/a.pas", "second\n")}, kept);
   EXPECT_EQ(read_file(kept + "sub/a.pas"), "second\n");
   EXPECT_EQ(read_file("/proc/self/fd/" + std::to_string(earlier)), "first\n");
   ::close(earlier);

@@ -15,7 +15,7 @@
 #include "pascals/scan.h"
 #include "support/memory_file.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 namespace {
 
 namespace fs = std::filesystem;
@@ -238,4 +238,4 @@ TEST(KeepCases, AFolderThatCannotBeMadeIsAnError) {
 }
 
 }  // namespace
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -19,7 +19,7 @@
 #include "support/case_name.h"
 #include "support/memory_file.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 namespace {
 
 namespace fs = std::filesystem;
@@ -574,6 +574,40 @@ TEST_P(Faults, CarryBothLinesAsTheyAre) {
 INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(faults()),
                          pascals::testing::NameFrom<&Fault::name>());
 
+// A line whose text differs is told whole, then where its bytes part: the same words wherever
+// the line stands.
+TEST(Explanations, ReceivedLineIsFollowedByWhereItsBytesPart) {
+  const std::string source = "x\r\n";
+  const Expectation listing = expect_listing(source);
+  const std::string listed = listing.output;
+  const auto with = [](std::string output, const std::string& from, const std::string& to) {
+    return output.replace(output.find(from), from.size(), to);
+  };
+  const struct {
+    const Expectation& expected;
+    std::string received;
+    std::string explanation;
+  } cases[] = {
+      {listing, with(listed, "Pascal-S", "Pascal S"),
+       "the second line is the banner \"Pascal-S compiler/interpreter\"; received \"Pascal S "
+       "compiler/interpreter\"\nthe lines part at byte 7: expected '-', received a blank"},
+      {listing, with(listed, "Enter name", "Enter Name"),
+       "the third line is the prompt \"Enter name of file to be compiled: \", which ends in a "
+       "blank; received \"Enter Name of file to be compiled: \"\nthe lines part at byte 7: "
+       "expected 'n', received 'N'"},
+      {listing, with(listed, " Source completed", "ident "),
+       "the listing ends with \" Source completed\" (a blank first); received a line of names "
+       "\"ident \"\nthe lines part at byte 1: expected a blank, received 'i'"},
+      {expect_report(2), std::string(greeting) + "Runtime eror 2 at 0x4FA1222C\r\n",
+       "the prompt is followed by the report \"Runtime error 2 at 0x\" and 8 hexadecimal digits; "
+       "received \"Runtime eror 2 at 0x4FA1222C\"\nthe lines part at byte 11: expected 'r', "
+       "received 'o'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(first_difference(source, c.expected, c.received).explanation, c.explanation);
+  }
+}
+
 TEST(ExpectReport, IsTheGreetingAndTheReportsStart) {
   for (const int number : {2, 3, 5, 162}) {
     const Expectation expectation = expect_report(number);
@@ -777,4 +811,4 @@ TEST(AnyChange, IsFoundOnItsLineAndToldInText) {
 }
 
 }  // namespace
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

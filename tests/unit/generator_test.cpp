@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cases/program_text.h"
 #include "cases/random.h"
 #include "pascals/scan.h"
 #include "support/case_name.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 namespace {
 
 const std::size_t family_count = generator_families().size();
@@ -267,6 +268,41 @@ TEST_P(GeneratedFamily, EverySourceOfItHasItsFeature) {
 INSTANTIATE_TEST_SUITE_P(Generator, GeneratedFamily, ::testing::ValuesIn(family_properties),
                          testing::NameFrom<&FamilyProperty::family>());
 
+// Every line ends in CR LF, the line end of the source format, but in the two families made of
+// other line ends.
+TEST(Generator, EveryLineEndIsCrLfOutsideTheLineEndFamilies) {
+  const std::set<std::string> own_line_ends = {"line-ends", "empty"};
+  int checked = 0;
+  for (const std::uint64_t seed : {1U, 2U, 3U, 12345U}) {
+    for (const Case& c : generated_cases(static_cast<int>(3 * family_count), seed)) {
+      if (own_line_ends.contains(family_of(c))) continue;
+      const std::string& source = c.source;
+      for (std::size_t at = 0; at < source.size(); ++at) {
+        if (source[at] == '\r') {
+          ASSERT_TRUE(at + 1 < source.size() && source[at + 1] == '\n')
+              << c.name << " seed " << seed << ": a CR without LF at byte " << at;
+        } else if (source[at] == '\n') {
+          ASSERT_TRUE(at > 0 && source[at - 1] == '\r')
+              << c.name << " seed " << seed << ": an LF without CR at byte " << at;
+        }
+      }
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 4 * 3 * static_cast<int>(family_count - own_line_ends.size()));
+}
+
+// A statement written over lines with CR LF in it is lines of the program as one with LF is.
+TEST(Generator, AnElementOverLinesGivesEachLineOneCrLf) {
+  for (const std::string_view line_end : {"\n", "\r\n"}) {
+    Random random{5};
+    const std::string statement = "  a := 1;" + std::string(line_end) + "  b := 2;";
+    const std::string text = crlf_text(program_lines(random, {}, std::span(&statement, 1)));
+    EXPECT_NE(text.find("\r\n  a := 1;\r\n  b := 2;\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\r\r"), std::string::npos) << text;
+  }
+}
+
 TEST(Generator, EveryFamilyHasAPropertyTested) {
   std::set<std::string> tested;
   for (const FamilyProperty& property : family_properties) tested.insert(property.family);
@@ -353,4 +389,4 @@ TEST(Generator, CasesAreSourceFilesTypedByOneShortName) {
 }
 
 }  // namespace
-}  // namespace pascals::judge
+}  // namespace pascals::cases

@@ -11,7 +11,7 @@
 #include "pascals/scan.h"
 #include "support/case_name.h"
 
-namespace pascals::judge {
+namespace pascals::cases {
 namespace {
 
 bool contains(std::string_view text, std::string_view part) {
@@ -182,4 +182,4 @@ TEST(Shrink, TenThousandLinesThatResistRemovalSpendTheRunsNotTheSeconds) {
 }
 
 }  // namespace
-}  // namespace pascals::judge
+}  // namespace pascals::cases

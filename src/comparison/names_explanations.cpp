@@ -6,10 +6,10 @@
 #include "comparison/explanations.h"
 #include "comparison/line_records.h"
 #include "comparison/names_tokens.h"
-#include "comparison/record_text.h"
+#include "comparison/record_descriptions.h"
 #include "pascals/symbols.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -35,7 +35,9 @@ const MarkRecord* mark_of(const NamesLines& lines, const NameToken& token) {
   return std::get_if<MarkRecord>(&record_of(lines, token).record);
 }
 
-void concern(const NamesLines& lines, const NameToken& token, Difference& difference) {
+// Points the difference at the source bytes of the token's record: a symbol's, or for a mark
+// the character current when it was made. None for a token of no record.
+void point_at_token(const NamesLines& lines, const NameToken& token, Difference& difference) {
   if (token.record < 0) return;
   const Record& record = record_of(lines, token).record;
   if (const auto* symbol = std::get_if<SymbolRecord>(&record)) {
@@ -43,7 +45,7 @@ void concern(const NamesLines& lines, const NameToken& token, Difference& differ
     difference.end_offset = symbol->end_offset;
     return;
   }
-  // The character current when the mark was made; none when the source had ended.
+  // An empty range at the end when the mark was made after the last byte.
   const auto& mark = std::get<MarkRecord>(record);
   const auto size = static_cast<std::int64_t>(lines.source.size());
   difference.first_offset = mark.place.offset;
@@ -123,7 +125,7 @@ void explain_layout(const NamesLines& lines, std::size_t first, Difference& diff
   std::string& out = difference.explanation;
   const NameToken& expected = lines.expected[first];
   const NameToken& received = lines.received.tokens[first];
-  concern(lines, expected, difference);
+  point_at_token(lines, expected, difference);
   switch (expected.kind) {
     case TokenKind::name:
       if (expected.blank_after != received.blank_after) {
@@ -218,16 +220,16 @@ void explain_parted(const NamesLines& lines, std::size_t first, const Realignmen
         " open with \" ****\" before the first caret; received the caret without it\nthey "
         "open ";
     append_expected_mark(out, lines, first + 1);
-    concern(lines, lines.expected[first], difference);
+    point_at_token(lines, lines.expected[first], difference);
   } else if (parted.expected_end == first) {
     out = "received ";
     append_tokens(out, received, first, parted.received_end);
     out += " where the listing writes nothing, before ";
     append_parted_expected(out, lines, first, first + 1, 1);
-    concern(lines, lines.expected[first], difference);
+    point_at_token(lines, lines.expected[first], difference);
   } else {
     append_parted_expected(out, lines, first, parted.expected_end, received_count);
-    concern(lines, lines.expected[first], difference);
+    point_at_token(lines, lines.expected[first], difference);
     if (received_count > 0) {
       out += "; received ";
       append_tokens(out, received, first, parted.received_end);
@@ -325,4 +327,4 @@ void explain_names(const DifferingLine& line, Difference& difference) {
                  difference);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

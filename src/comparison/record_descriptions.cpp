@@ -1,11 +1,11 @@
-#include "comparison/record_text.h"
+#include "comparison/record_descriptions.h"
 
 #include <cmath>
 
 #include "comparison/byte_text.h"
 #include "pascals/symbols.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -105,4 +105,4 @@ void append_mark(std::string& out, const MarkRecord& mark) {
   append_number(out, mark.place.column);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -7,7 +7,7 @@
 #include "comparison/explanations.h"
 #include "comparison/source_lines.h"
 
-namespace pascals::judge {
+namespace pascals::comparison {
 
 namespace {
 
@@ -15,7 +15,8 @@ bool control(unsigned char byte) {
   return byte < ' ' || byte == 127;
 }
 
-void concern_byte(std::int64_t offset, Difference& difference) {
+// Points the difference at the source byte at `offset`.
+void point_at_byte(std::int64_t offset, Difference& difference) {
   difference.first_offset = offset;
   difference.end_offset = offset + 1;
 }
@@ -121,7 +122,7 @@ void explain_column(const DifferingLine& line, const SourceLine& source_line_byt
     }
     out += "; received more after it: ";
     append_quoted(out, received.substr(at));
-    concern_line(line.source, line.role.listing_line, difference);
+    point_at_line(line.source, line.role.listing_line, difference);
   } else if (at == received.size()) {
     out += " is received only up to column ";
     append_number(out, column - 1);
@@ -138,7 +139,7 @@ void explain_column(const DifferingLine& line, const SourceLine& source_line_byt
     append_byte_name(out, static_cast<unsigned char>(expected[at]));
     out += ", received ";
     append_byte_name(out, static_cast<unsigned char>(received[at]));
-    if (made.found) concern_byte(made.offset, difference);
+    if (made.found) point_at_byte(made.offset, difference);
   }
   if (at >= expected.size()) return;
 
@@ -147,13 +148,13 @@ void explain_column(const DifferingLine& line, const SourceLine& source_line_byt
       at < received.size() && control(static_cast<unsigned char>(received[at]));
   if (tab.tab) {
     explain_tab(tab, out);
-    concern_byte(tab.offset, difference);
+    point_at_byte(tab.offset, difference);
   } else if (received_control && made.dropped_offset >= 0) {
     out += "\nthe source's ";
     append_byte_name(out, static_cast<unsigned char>(
                               line.source[static_cast<std::size_t>(made.dropped_offset)]));
     out += " before it is dropped from the listed line, as every control character but the tab";
-    concern_byte(made.dropped_offset, difference);
+    point_at_byte(made.dropped_offset, difference);
   } else if (received_control) {
     out +=
         "\nthe listed line holds no control character: a tab is listed as blanks, and every "
@@ -169,7 +170,7 @@ void explain_listed(const DifferingLine& line, Difference& difference) {
   std::string& out = difference.explanation;
   const ReceivedShape shape = shape_of(line.received);
   const int number = line.role.listing_line;
-  concern_line(line.source, number, difference);
+  point_at_line(line.source, number, difference);
   if (shape.shape != Shape::listed || shape.listing_line != number) {
     explain_misplaced(line, shape, out);
     return;
@@ -190,4 +191,4 @@ void explain_listed(const DifferingLine& line, Difference& difference) {
   explain_column(line, bytes, prefix, difference);
 }
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison

@@ -1,4 +1,4 @@
-#include "support/record_text.h"
+#include "support/record_notation.h"
 
 #include "pascals/scan.h"
 

@@ -5,8 +5,8 @@
 
 #include "comparison/line_records.h"
 
-// The records told in the scanner's terms, for the explanations.
-namespace pascals::judge {
+// The records described in the scanner's terms, for the explanations.
+namespace pascals::comparison {
 
 // Where a symbol stands and what it is made of: "line 4, columns 9-10, `:=`".
 void append_symbol_place(std::string& out, std::string_view source, const SymbolRecord& symbol);
@@ -24,4 +24,4 @@ void append_mark_number(std::string& out, int number);
 // The source bytes a symbol is made of.
 std::string_view symbol_bytes(std::string_view source, const SymbolRecord& symbol);
 
-}  // namespace pascals::judge
+}  // namespace pascals::comparison
