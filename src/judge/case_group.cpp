@@ -256,7 +256,9 @@ GroupCounts read_counts(const CaseGroup& group) {
       killed ? *killed
              : leading_number(read_or_empty(
                    memory + (group.swap_accounted ? "/memory.memsw.failcnt" : "/memory.failcnt")));
-  counts.refused_forks = event_count(read_or_empty(group.pids_folder + "/pids.events"), "max");
+  if (!group.pids_folder.empty()) {
+    counts.refused_forks = event_count(read_or_empty(group.pids_folder + "/pids.events"), "max");
+  }
   return counts;
 }
 
@@ -277,6 +279,7 @@ std::uint64_t read_peak(const CaseGroup& group) {
 GroupEnd end_case(CaseGroup& group, Clock::time_point deadline) {
   GroupEnd end;
   end.complete = kill_all(group, deadline);
+  if (group.memory_folder.empty()) return end;  // what is left of a group removed in part
   const GroupCounts counts = read_counts(group);
   end.memory_limit_hit = counts.out_of_memory > group.counted.out_of_memory;
   end.process_limit_hit = counts.refused_forks > group.counted.refused_forks;
@@ -563,22 +566,24 @@ std::string remove_group_root(const GroupRoot& root) {
   if (root.kind == GroupKind::v1) {
     for (std::string& name : subgroups(root.pids_folder)) names.push_back(std::move(name));
   }
+  // A group the caller left, whole or in part (v1: in one of the two hierarchies).
   for (const std::string& name : names) {
     CaseGroup group;
     group.kind = root.kind;
-    if (exists(root.memory_folder + "/" + name))
-      group.memory_folder = root.memory_folder + "/" + name;
-    if (root.kind == GroupKind::v1 && exists(root.pids_folder + "/" + name)) {
-      group.pids_folder = root.pids_folder + "/" + name;
+    group.memory_folder = root.memory_folder + "/" + name;
+    if (root.kind == GroupKind::v1) group.pids_folder = root.pids_folder + "/" + name;
+    for (std::string* folder : {&group.memory_folder, &group.pids_folder}) {
+      if (!exists(*folder)) folder->clear();
     }
     end_case_group(group);
   }
+  std::vector<std::string> folders{root.memory_folder};
+  if (root.kind == GroupKind::v1) folders.push_back(root.pids_folder);
   std::string left;
-  for (const std::string& folder : {root.memory_folder, root.pids_folder}) {
-    if (folder.empty() || (::rmdir(folder.c_str()) != 0 && errno != ENOENT)) {
-      if (!folder.empty()) left += (left.empty() ? "" : ", ") + folder;
+  for (const std::string& folder : folders) {
+    if (::rmdir(folder.c_str()) != 0 && errno != ENOENT) {
+      left += (left.empty() ? "" : ", ") + folder;
     }
-    if (root.kind == GroupKind::v2) break;
   }
   if (root.kind == GroupKind::v2) undo_v2(root);
   return left.empty() ? left : "the cgroups " + left + " could not be removed";
