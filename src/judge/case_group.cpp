@@ -607,9 +607,12 @@ CaseGroup make_case_group(const GroupRoot& root, std::string_view name, const Gr
     if (!group.pids_folder.empty()) {
       group.pids_procs = open_or_throw(group.pids_folder + "/cgroup.procs", O_WRONLY);
     }
-    // Where the kernel has no memory.peak, the peak is not known.
+    // Open for writing where the kernel lets a write reset it; where it has no memory.peak,
+    // the peak is not known.
     if (root.kind == GroupKind::v2) {
-      group.peak_file = ::open((group.memory_folder + "/memory.peak").c_str(), O_RDWR | O_CLOEXEC);
+      const std::string peak = group.memory_folder + "/memory.peak";
+      group.peak_file = ::open(peak.c_str(), O_RDWR | O_CLOEXEC);
+      if (group.peak_file < 0) group.peak_file = ::open(peak.c_str(), O_RDONLY | O_CLOEXEC);
     }
   } catch (const std::runtime_error&) {
     end_case_group(group);
