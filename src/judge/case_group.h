@@ -6,7 +6,8 @@
 #include <vector>
 
 // Bounds on a whole case, all of its processes and threads together, through the kernel's
-// cgroups: a group per case, made before the case's program starts and ended after it.
+// cgroups: a group per case, or one per worker readied between its cases, joined by the case's
+// first process before its exec and ended, with every process in it, after it.
 namespace pascals::judge {
 
 enum class GroupKind : std::uint8_t { none, v2, v1 };
@@ -27,8 +28,8 @@ struct GroupRoot {
 // Finds where case groups can be made and proves it by a trial: a group made, given limits,
 // joined by a child process and removed. v2 is tried first (the judge's own group, delegated,
 // or the hierarchy's top as root), then v1's memory and pids controllers (as root). On v2 the
-// judge may move itself into a leaf group of its own. Never throws: kind `none` says why in
-// `shown`.
+// judge may move itself into a leaf group of its own. To be called before any thread reaps
+// children (the trial waits for its own). Never throws: kind `none` says why in `shown`.
 GroupRoot find_group_root();
 
 // At the judge's end: ends every case group still there and removes what find_group_root made,
@@ -70,8 +71,8 @@ CaseGroup make_case_group(const GroupRoot& root, std::string_view name, const Gr
 [[nodiscard]] bool join_case_group(const CaseGroup& group) noexcept;
 
 struct GroupEnd {
-  bool memory_limit_hit = false;   // the kernel killed a process of the group for want of memory
-  bool process_limit_hit = false;  // a fork or thread was refused for the process limit
+  bool memory_limit_hit = false;        // the group ran out of memory: the kernel killed in it
+  bool process_limit_hit = false;       // a fork or thread was refused for the process limit
   std::uint64_t peak_memory_bytes = 0;  // 0 where the kernel does not keep it
   bool complete = true;  // false: a process (or the folder) of the group could not be ended
 };
