@@ -24,6 +24,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long ending a group may take: killing, and waiting for the killed to leave it.
 constexpr auto end_bound = std::chrono::seconds(2);
+// How long a readied group waits for its killed processes to be reaped, which frees their
+// places under the process limit.
+constexpr auto reaped_bound = std::chrono::milliseconds(200);
 // The pause between two rounds of killing, while the killed leave the group.
 constexpr auto round_pause = std::chrono::microseconds(100);
 
@@ -186,7 +189,7 @@ std::vector<std::string> subgroups(const std::string& folder) {
   return names;
 }
 
-// --- Ending a group ---
+// --- Ending a case ---
 
 std::vector<std::string> folders_of(const CaseGroup& group) {
   std::vector<std::string> folders;
@@ -211,15 +214,22 @@ bool kill_listed(const std::vector<std::string>& folders) {
   return listed;
 }
 
-// Kills every process of the groups, round after round until none is listed or the time is
-// up: a process forked between the listing and the kill is listed in the next round.
-void kill_all(const CaseGroup& group, const std::vector<std::string>& folders,
-              Clock::time_point deadline) {
+// Kills every process of the group, round after round until none is listed or the time is up:
+// a process forked between a listing and its kills is listed in the next round. Every process
+// that joined is in the last folder (v1: pids, which a child joins last). False when some are
+// left.
+bool kill_all(const CaseGroup& group, Clock::time_point deadline) {
+  const std::vector<std::string> last{folders_of(group).back()};
+  if (!kill_listed(last)) return true;
   if (group.kind == GroupKind::v2) write_text(group.memory_folder + "/cgroup.kill", "1");
-  while (kill_listed(folders) && Clock::now() < deadline) std::this_thread::sleep_for(round_pause);
+  while (kill_listed(last)) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(round_pause);
+  }
+  return true;
 }
 
-// Removes the group folder, killing again what a race let in, until the time is up.
+// Removes the group's folder, killing again what a race let in, until the time is up.
 bool remove_group(const std::vector<std::string>& folders, const std::string& folder,
                   Clock::time_point deadline) {
   for (;;) {
@@ -230,30 +240,59 @@ bool remove_group(const std::vector<std::string>& folders, const std::string& fo
   }
 }
 
-// What the kernel counted in the group, read once its processes are gone.
-GroupEnd read_end(const CaseGroup& group) {
-  GroupEnd end;
+GroupCounts read_counts(const CaseGroup& group) {
+  GroupCounts counts;
   const std::string& memory = group.memory_folder;
   if (group.kind == GroupKind::v2) {
     const std::string events = read_or_empty(memory + "/memory.events");
-    end.memory_limit_hit = event_count(events, "oom_kill") > 0 || event_count(events, "oom") > 0;
-    end.peak_memory_bytes = leading_number(read_or_empty(memory + "/memory.peak"));
-    end.process_limit_hit = event_count(read_or_empty(memory + "/pids.events"), "max") > 0;
-    return end;
+    counts.out_of_memory = event_count(events, "oom_kill") + event_count(events, "oom");
+    counts.refused_forks = event_count(read_or_empty(memory + "/pids.events"), "max");
+    return counts;
   }
-  // v1: "oom_kill" is there since Linux 4.13; before, a failed charge is the nearest sign.
+  // "oom_kill" is there since Linux 4.13; before, a refused charge is the nearest sign.
   const std::optional<std::uint64_t> killed =
       find_count(read_or_empty(memory + "/memory.oom_control"), "oom_kill");
-  const bool swap_counted = exists(memory + "/memory.memsw.max_usage_in_bytes");
-  const std::string prefix = memory + (swap_counted ? "/memory.memsw." : "/memory.");
-  end.memory_limit_hit =
-      killed ? *killed > 0 : leading_number(read_or_empty(prefix + "failcnt")) > 0;
-  end.peak_memory_bytes = leading_number(read_or_empty(prefix + "max_usage_in_bytes"));
+  counts.out_of_memory =
+      killed ? *killed
+             : leading_number(read_or_empty(
+                   memory + (group.swap_accounted ? "/memory.memsw.failcnt" : "/memory.failcnt")));
   if (!group.pids_folder.empty()) {
-    end.process_limit_hit =
-        event_count(read_or_empty(group.pids_folder + "/pids.events"), "max") > 0;
+    counts.refused_forks = event_count(read_or_empty(group.pids_folder + "/pids.events"), "max");
   }
+  return counts;
+}
+
+std::string v1_peak_file(const CaseGroup& group) {
+  return group.memory_folder +
+         (group.swap_accounted ? "/memory.memsw.max_usage_in_bytes" : "/memory.max_usage_in_bytes");
+}
+
+std::uint64_t read_peak(const CaseGroup& group) {
+  if (group.kind == GroupKind::v1) return leading_number(read_or_empty(v1_peak_file(group)));
+  if (group.peak_file < 0) return 0;
+  char text[32] = {};
+  const ssize_t got = ::pread(group.peak_file, text, sizeof text - 1, 0);
+  return got > 0 ? leading_number(std::string_view(text, static_cast<std::size_t>(got))) : 0;
+}
+
+// The case's processes killed, and what it reached since the group was made or readied.
+GroupEnd end_case(CaseGroup& group, Clock::time_point deadline) {
+  GroupEnd end;
+  end.complete = kill_all(group, deadline);
+  if (group.memory_folder.empty()) return end;  // what is left of a group removed in part
+  const GroupCounts counts = read_counts(group);
+  end.memory_limit_hit = counts.out_of_memory > group.counted.out_of_memory;
+  end.process_limit_hit = counts.refused_forks > group.counted.refused_forks;
+  end.peak_memory_bytes = read_peak(group);
+  group.counted = counts;
   return end;
+}
+
+void close_files(CaseGroup& group) {
+  for (int* file : {&group.memory_procs, &group.pids_procs, &group.peak_file}) {
+    if (*file >= 0) ::close(*file);
+    *file = -1;
+  }
 }
 
 // --- Making a group ---
@@ -265,11 +304,10 @@ std::string make_folder(const std::string& folder) {
   return folder;
 }
 
-int open_procs(const std::string& folder) {
-  const std::string path = folder + "/cgroup.procs";
-  const int procs = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (procs < 0) throw std::runtime_error(reason("cannot open " + path, errno));
-  return procs;
+int open_or_throw(const std::string& path, int flags) {
+  const int file = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (file < 0) throw std::runtime_error(reason("cannot open " + path, errno));
+  return file;
 }
 
 void set_limits(const CaseGroup& group, const GroupLimits& limits) {
@@ -278,8 +316,8 @@ void set_limits(const CaseGroup& group, const GroupLimits& limits) {
   if (group.kind == GroupKind::v2) {
     if (limits.memory_bytes > 0) {
       write_or_throw(memory + "/memory.max", bytes);
-      // Absent where the kernel keeps no account of swap: then it cannot hide use either.
-      if (exists(memory + "/memory.swap.max")) write_or_throw(memory + "/memory.swap.max", "0");
+      // Without an account of swap, the group's swap cannot hide its use either.
+      if (group.swap_accounted) write_or_throw(memory + "/memory.swap.max", "0");
     }
     if (limits.processes > 0) {
       write_or_throw(memory + "/pids.max", std::to_string(limits.processes));
@@ -288,9 +326,9 @@ void set_limits(const CaseGroup& group, const GroupLimits& limits) {
   }
   if (limits.memory_bytes > 0) {
     write_or_throw(memory + "/memory.limit_in_bytes", bytes);
-    // With swap accounting, memory and swap together are bounded; without it, the group does
-    // not swap (a failure to say so leaves swap as the machine has it).
-    if (exists(memory + "/memory.memsw.limit_in_bytes")) {
+    // With swap accounted, memory and swap together are bounded; without it, the group does
+    // not swap (where it cannot be said, swap is as the machine has it).
+    if (group.swap_accounted) {
       write_or_throw(memory + "/memory.memsw.limit_in_bytes", bytes);
     } else {
       write_text(memory + "/memory.swappiness", "0");
@@ -311,15 +349,16 @@ std::string trial(const GroupRoot& root) {
     CaseGroup group = make_case_group(root, "trial", trial_limits);
     const pid_t child = ::fork();
     if (child == 0) ::_exit(join_case_group(group) ? 0 : 1);
+    const int fork_error = errno;
     int status = -1;
     while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     const GroupEnd end = end_case_group(group);
-    if (child < 0) return reason("cannot start a trial process", errno);
+    if (child < 0) return reason("cannot start a trial process", fork_error);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       return "a process cannot join the group made in " + root.memory_folder;
     }
-    if (!end.removed) return "the trial group in " + root.memory_folder + " cannot be removed";
+    if (!end.complete) return "the trial group in " + root.memory_folder + " cannot be removed";
     return {};
   } catch (const std::runtime_error& error) {
     return error.what();
@@ -397,6 +436,7 @@ GroupRoot try_v2_in(const std::string& base, bool may_move, std::string& why) {
   root.kind = GroupKind::v2;
   root.memory_folder = folder;
   root.pids_folder = folder;
+  root.swap_accounted = exists(folder + "/memory.swap.max");
   if (const int error = write_text(folder + "/cgroup.subtree_control", "+memory +pids");
       error != 0) {
     why = reason("cannot enable the memory and pids controllers in " + folder, error);
@@ -441,6 +481,7 @@ GroupRoot try_v1(std::string_view mountinfo, std::string_view proc_cgroup, std::
   try {
     root.memory_folder = make_folder(memory + "/" + own_name());
     root.pids_folder = make_folder(pids + "/" + own_name());
+    root.swap_accounted = exists(root.memory_folder + "/memory.memsw.limit_in_bytes");
     why = trial(root);
   } catch (const std::runtime_error& error) {
     why = error.what();
@@ -525,22 +566,24 @@ std::string remove_group_root(const GroupRoot& root) {
   if (root.kind == GroupKind::v1) {
     for (std::string& name : subgroups(root.pids_folder)) names.push_back(std::move(name));
   }
+  // A group the caller left, whole or in part (v1: in one of the two hierarchies).
   for (const std::string& name : names) {
     CaseGroup group;
     group.kind = root.kind;
-    if (exists(root.memory_folder + "/" + name))
-      group.memory_folder = root.memory_folder + "/" + name;
-    if (root.kind == GroupKind::v1 && exists(root.pids_folder + "/" + name)) {
-      group.pids_folder = root.pids_folder + "/" + name;
+    group.memory_folder = root.memory_folder + "/" + name;
+    if (root.kind == GroupKind::v1) group.pids_folder = root.pids_folder + "/" + name;
+    for (std::string* folder : {&group.memory_folder, &group.pids_folder}) {
+      if (!exists(*folder)) folder->clear();
     }
     end_case_group(group);
   }
+  std::vector<std::string> folders{root.memory_folder};
+  if (root.kind == GroupKind::v1) folders.push_back(root.pids_folder);
   std::string left;
-  for (const std::string& folder : {root.memory_folder, root.pids_folder}) {
-    if (folder.empty() || (::rmdir(folder.c_str()) != 0 && errno != ENOENT)) {
-      if (!folder.empty()) left += (left.empty() ? "" : ", ") + folder;
+  for (const std::string& folder : folders) {
+    if (::rmdir(folder.c_str()) != 0 && errno != ENOENT) {
+      left += (left.empty() ? "" : ", ") + folder;
     }
-    if (root.kind == GroupKind::v2) break;
   }
   if (root.kind == GroupKind::v2) undo_v2(root);
   return left.empty() ? left : "the cgroups " + left + " could not be removed";
@@ -553,14 +596,24 @@ CaseGroup make_case_group(const GroupRoot& root, std::string_view name, const Gr
   }
   CaseGroup group;
   group.kind = root.kind;
+  group.swap_accounted = root.swap_accounted;
   try {
     group.memory_folder = make_folder(root.memory_folder + "/" + std::string(name));
     if (root.kind == GroupKind::v1) {
       group.pids_folder = make_folder(root.pids_folder + "/" + std::string(name));
     }
     set_limits(group, limits);
-    group.memory_procs = open_procs(group.memory_folder);
-    if (!group.pids_folder.empty()) group.pids_procs = open_procs(group.pids_folder);
+    group.memory_procs = open_or_throw(group.memory_folder + "/cgroup.procs", O_WRONLY);
+    if (!group.pids_folder.empty()) {
+      group.pids_procs = open_or_throw(group.pids_folder + "/cgroup.procs", O_WRONLY);
+    }
+    // Open for writing where the kernel lets a write reset it; where it has no memory.peak,
+    // the peak is not known.
+    if (root.kind == GroupKind::v2) {
+      const std::string peak = group.memory_folder + "/memory.peak";
+      group.peak_file = ::open(peak.c_str(), O_RDWR | O_CLOEXEC);
+      if (group.peak_file < 0) group.peak_file = ::open(peak.c_str(), O_RDONLY | O_CLOEXEC);
+    }
   } catch (const std::runtime_error&) {
     end_case_group(group);
     throw;
@@ -576,20 +629,38 @@ bool join_case_group(const CaseGroup& group) noexcept {
   return joined;
 }
 
+GroupEnd ready_case_group(CaseGroup& group) {
+  if (folders_of(group).empty()) return {};
+  GroupEnd end = end_case(group, Clock::now() + end_bound);
+  // A zombie has left cgroup.procs but still counts against the process limit until reaped.
+  const std::string current = folders_of(group).back() + "/pids.current";
+  const Clock::time_point reaped_by = Clock::now() + reaped_bound;
+  while (leading_number(read_or_empty(current)) > 0 && Clock::now() < reaped_by) {
+    std::this_thread::sleep_for(round_pause);
+  }
+  if (group.kind == GroupKind::v1) {
+    write_text(v1_peak_file(group), "0");
+  } else if (group.peak_file >= 0 && ::write(group.peak_file, "reset", 5) != 5) {
+    // A kernel that cannot reset the peak would show the earlier cases' from now on.
+    ::close(group.peak_file);
+    group.peak_file = -1;
+  }
+  return end;
+}
+
 GroupEnd end_case_group(CaseGroup& group) {
-  for (int* procs : {&group.memory_procs, &group.pids_procs}) {
-    if (*procs >= 0) ::close(*procs);
-    *procs = -1;
-  }
   const std::vector<std::string> folders = folders_of(group);
-  if (folders.empty()) return {};
-  const Clock::time_point deadline = Clock::now() + end_bound;
-  kill_all(group, folders, deadline);
-  GroupEnd end = read_end(group);
-  for (const std::string& folder : folders) {
-    if (!remove_group(folders, folder, deadline)) end.removed = false;
+  GroupEnd end;
+  if (!folders.empty()) {
+    const Clock::time_point deadline = Clock::now() + end_bound;
+    end = end_case(group, deadline);
+    end.complete = true;
+    for (const std::string& folder : folders) {
+      if (!remove_group(folders, folder, deadline)) end.complete = false;
+    }
   }
-  if (end.removed) {
+  close_files(group);
+  if (end.complete) {
     group.memory_folder.clear();
     group.pids_folder.clear();
   }

@@ -35,6 +35,7 @@ using pascals::judge::make_case_group;
 using pascals::judge::own_v1_folder;
 using pascals::judge::own_v2_folder;
 using pascals::judge::parse_mountinfo;
+using pascals::judge::ready_case_group;
 using pascals::judge::remove_group_root;
 
 // --- The texts of /proc/self/mountinfo and /proc/self/cgroup ---
@@ -267,7 +268,7 @@ TEST_P(MemoryBound, HoldsForTheCaseAsAWhole) {
       EXPECT_GE(end.peak_memory_bytes, megabytes_each * megabyte);
     }
   }
-  EXPECT_TRUE(end.removed);
+  EXPECT_TRUE(end.complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MemoryBound,
@@ -306,7 +307,7 @@ TEST_P(ProcessBound, RefusesAForkBeyondIt) {
   EXPECT_EQ(WEXITSTATUS(status), c.hit ? 1 : 0);
   EXPECT_EQ(end.process_limit_hit, c.hit);
   EXPECT_FALSE(end.memory_limit_hit);
-  EXPECT_TRUE(end.removed);
+  EXPECT_TRUE(end.complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProcessBound,
@@ -365,7 +366,7 @@ TEST_P(Ending, LeavesNoProcessAndNoFolder) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_GT(listed_in(folders.back()), 0U);
   const GroupEnd end = end_case_group(group);
-  EXPECT_TRUE(end.removed);
+  EXPECT_TRUE(end.complete);
   for (const std::string& folder : folders) EXPECT_FALSE(exists(folder)) << folder;
   const int status = wait_for(first);
   if (c.first_exits) {
@@ -388,7 +389,7 @@ TEST_P(Ending, LeavesNoProcessAndNoFolder) {
   EXPECT_EQ(alive, 0) << "a process of the case still runs";
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
   const GroupEnd again = end_case_group(group);
-  EXPECT_TRUE(again.removed);
+  EXPECT_TRUE(again.complete);
   EXPECT_FALSE(again.memory_limit_hit || again.process_limit_hit);
 }
 
@@ -398,6 +399,60 @@ INSTANTIATE_TEST_SUITE_P(Table, Ending,
                                            KillCase{"a new session", leave_a_session, true},
                                            KillCase{"threads", start_threads, false}),
                          pascals::testing::NameFrom<&KillCase::name>());
+
+// Reaps every child, as the judge does, while a case's group is readied.
+GroupEnd ready_reaping(CaseGroup& group) {
+  std::thread reaper([] {
+    while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+  });
+  const GroupEnd end = ready_case_group(group);
+  reaper.join();
+  return end;
+}
+
+// A worker's group, readied between its cases: each end says what that case reached.
+struct Step {
+  Body body;
+  int argument;
+  bool memory_hit;
+  bool process_hit;
+};
+
+TEST_F(CaseGroups, ReadiedForTheNextCaseCountOnlyItsOwn) {
+  const std::vector<Step> steps{
+      {children_holding_memory, 4, true, false}, {children_holding_memory, 1, false, false},
+      {fork_sleepers, 20, false, true},          {fork_sleepers, 5, false, false},
+      {children_holding_memory, 4, true, false}, {sleep_long, 0, false, false},
+  };
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  CaseGroup group = make_case_group(root, "worker", GroupLimits{100 * megabyte, 10});
+  const std::vector<std::string> folders = folders_of(group);
+  for (std::size_t n = 0; n < steps.size(); ++n) {
+    const Step& step = steps[n];
+    const pid_t first = start_in(group, step.body, step.argument);
+    if (step.body == sleep_long) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } else {
+      wait_for(first);
+    }
+    const GroupEnd end = ready_reaping(group);
+    EXPECT_EQ(end.memory_limit_hit, step.memory_hit) << "case " << n;
+    EXPECT_EQ(end.process_limit_hit, step.process_hit) << "case " << n;
+    EXPECT_TRUE(end.complete) << "case " << n;
+    if (step.body == children_holding_memory && !step.memory_hit && end.peak_memory_bytes > 0) {
+      EXPECT_GE(end.peak_memory_bytes, megabytes_each * megabyte) << "case " << n;
+      EXPECT_LT(end.peak_memory_bytes, 100 * megabyte) << "case " << n;
+    }
+    for (const std::string& folder : folders) {
+      EXPECT_TRUE(exists(folder)) << folder;
+      EXPECT_EQ(listed_in(folder), 0U) << folder << ", case " << n;
+    }
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_TRUE(end_case_group(group).complete);
+  for (const std::string& folder : folders) EXPECT_FALSE(exists(folder)) << folder;
+}
 
 TEST_F(CaseGroups, LeftByTheCallerAreEndedWithTheRoot) {
   CaseGroup group = make_case_group(root, "left", GroupLimits{});
@@ -418,35 +473,43 @@ TEST_F(CaseGroups, RefuseANameThatIsNoOneFolder) {
   }
   CaseGroup group = make_case_group(root, "twice", GroupLimits{});
   EXPECT_THROW(make_case_group(root, "twice", GroupLimits{}), std::runtime_error);
-  EXPECT_TRUE(end_case_group(group).removed);
+  EXPECT_TRUE(end_case_group(group).complete);
 }
 
-// What a group adds to a run: the same tiny process started bare and in a group of its own.
+// What a group adds to a run: the same tiny process started bare, in a group of its own, and
+// in one group readied between runs, the three in turn.
 TEST_F(CaseGroups, CostPerCase) {
   constexpr int rounds = 1000;
-  const auto timed = [&](bool grouped) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < rounds; ++round) {
-      CaseGroup group;
-      if (grouped) group = make_case_group(root, "cost", GroupLimits{256 * megabyte, 100});
+  enum class Way : std::uint8_t { bare, made, readied };
+  CaseGroup worker = make_case_group(root, "worker", GroupLimits{256 * megabyte, 100});
+  double total[3] = {};
+  for (int round = 0; round < rounds; ++round) {
+    for (const Way way : {Way::bare, Way::made, Way::readied}) {
+      const auto start = std::chrono::steady_clock::now();
+      CaseGroup made;
+      if (way == Way::made) made = make_case_group(root, "cost", GroupLimits{256 * megabyte, 100});
+      const CaseGroup& group = way == Way::made ? made : worker;
       const pid_t child = ::fork();
-      if (child == 0) ::_exit(!grouped || join_case_group(group) ? 0 : 99);
+      if (child == 0) ::_exit(way == Way::bare || join_case_group(group) ? 0 : 99);
       EXPECT_EQ(wait_for(child), 0);
-      if (grouped) {
-        EXPECT_TRUE(end_case_group(group).removed);
+      if (way == Way::made) {
+        EXPECT_TRUE(end_case_group(made).complete);
+      } else if (way == Way::readied) {
+        EXPECT_TRUE(ready_case_group(worker).complete);
       }
+      total[static_cast<int>(way)] +=
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-               .count() /
-           rounds;
-  };
-  const double bare = timed(false);
-  const double grouped = timed(true);
+  }
+  const double bare = total[0] / rounds;
+  const double made = total[1] / rounds;
+  const double readied = total[2] / rounds;
   std::printf(
-      "a case group (make, join, end) costs %.3f ms a case: %.3f ms bare, %.3f ms in a "
-      "group (%s)\n",
-      grouped - bare, bare, grouped, root.shown.c_str());
-  EXPECT_GT(grouped, 0.0);
+      "a case group costs %.3f ms a case made and removed, %.3f ms readied (a start "
+      "alone: %.3f ms bare, %.3f ms and %.3f ms with the group; %s)\n",
+      made - bare, readied - bare, bare, made, readied, root.shown.c_str());
+  EXPECT_TRUE(end_case_group(worker).complete);
 }
 
 }  // namespace
