@@ -44,25 +44,37 @@ struct Judged {
   Verdict verdict = Verdict::accepted;
 };
 
+// The worker's cgroup, made when it has none; null where none can be had.
+CaseGroup* worker_group(const JudgeSettings& settings, Worker& worker) {
+  if (settings.groups.kind == GroupKind::none) return nullptr;
+  if (worker.group.memory_folder.empty()) {
+    worker.group = make_case_group(
+        settings.groups,
+        "worker-" + std::to_string(worker.index) + "-" + std::to_string(worker.groups_made++),
+        {.memory_bytes = settings.memory_bytes, .processes = settings.processes});
+  }
+  return &worker.group;
+}
+
 // One run of `c` in a fresh folder, by worker `worker`, compared with `expected`.
 Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings& settings,
-                int worker) {
+                Worker& worker) {
   RunLimits limits{
       .seconds = settings.seconds,
       .output_bytes = settings.output_limit.value_or(4 * expected.output.size() + output_room),
       .memory_bytes = settings.memory_bytes,
       .processes = settings.processes,
-      .write_bytes = settings.sandbox.write_bytes,
-      .groups = &settings.groups};
+      .write_bytes = settings.sandbox.write_bytes};
+  CaseGroup* const group = worker_group(settings, worker);
   Judged judged;
   if (settings.sandbox.used) {
-    judged.run = run_program(launch_inside(settings.sandbox, settings.command, c, worker),
-                             dialogue_for(c), limits);
+    judged.run = run_program(launch_inside(settings.sandbox, settings.command, c, worker.index),
+                             dialogue_for(c), limits, group);
   } else {
     const CaseFolder folder;
     prepare_case_folder(c, folder.path());
-    judged.run =
-        run_program(launch_outside(settings.command, folder.path()), dialogue_for(c), limits);
+    judged.run = run_program(launch_outside(settings.command, folder.path()), dialogue_for(c),
+                             limits, group);
   }
   if (judged.run.end != RunEnd::not_started) {
     judged.difference = first_difference(c.source, expected, judged.run.output);
@@ -75,7 +87,7 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
 // on the same kind of line.
 // No run outlasts the seconds the budget has left.
 std::string shrunk_source(const Case& c, const Judged& failed, const JudgeSettings& settings,
-                          int worker) {
+                          Worker& worker) {
   const auto start = std::chrono::steady_clock::now();
   const auto fails_the_same = [&](std::string_view source) {
     Case candidate = c;
@@ -94,7 +106,7 @@ std::string shrunk_source(const Case& c, const Judged& failed, const JudgeSettin
 
 }  // namespace
 
-CaseResult judge_case(const Case& c, const JudgeSettings& settings, int worker) {
+CaseResult judge_case(const Case& c, const JudgeSettings& settings, Worker& worker) {
   const Expectation expected = expectation_for(c);
   const Judged judged = run_case(c, expected, settings, worker);
   CaseResult result{.name = c.name,
@@ -112,6 +124,10 @@ CaseResult judge_case(const Case& c, const JudgeSettings& settings, int worker) 
     result.shrunk = shrunk_source(c, judged, settings, worker);
   }
   return result;
+}
+
+void end_worker(Worker& worker) {
+  end_case_group(worker.group);
 }
 
 std::string bounds_shown(const JudgeSettings& settings) {

@@ -43,8 +43,18 @@ struct CaseResult {
   std::optional<std::string> shrunk;  // the smallest source found failing the same way
 };
 
-// Judges `c` as worker `worker` of the ones running at once, from 0.
-CaseResult judge_case(const cases::Case& c, const JudgeSettings& settings, int worker);
+// One of the judgings that run at once: its number, from 0, and its cgroup, made at its first
+// case and readied between cases.
+struct Worker {
+  int index = 0;
+  CaseGroup group;      // kind none until made, or where none can be had
+  int groups_made = 0;  // a group that could not be readied is ended, and another made
+};
+
+CaseResult judge_case(const cases::Case& c, const JudgeSettings& settings, Worker& worker);
+
+// Ends the worker's cgroup: once it judges no more.
+void end_worker(Worker& worker);
 
 // For the reports: each bound and what holds it ("memory 1024 MiB for each case (cgroup v1),
 // ...").

@@ -103,6 +103,9 @@ struct GroupsMade {
 
 int judge(const Options& options) {
   watch_for_interruption();
+  // Found before anything reaps the judge's children: the trial waits for its own.
+  GroupRoot group_root = find_group_root();
+  const GroupsMade groups(group_root);
   adopt_leftovers();
   int error = 0;
   std::vector<std::string> command = options.command;
@@ -121,7 +124,7 @@ int judge(const Options& options) {
                          .output_limit = options.output_limit,
                          .memory_bytes = options.memory_mb << 20,
                          .processes = options.process_limit,
-                         .groups = {},
+                         .groups = group_root,
                          .shrink = options.shrink};
   try {
     cases = chosen_cases(options);
@@ -131,8 +134,6 @@ int judge(const Options& options) {
     return 2;
   }
   if (cases.empty()) return usage_error("no cases to judge");
-  settings.groups = find_group_root();
-  const GroupsMade groups(settings.groups);
   if (const std::string message = shared_name(cases); !message.empty()) {
     return usage_error(message);
   }

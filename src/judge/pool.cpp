@@ -23,11 +23,13 @@ std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettin
   std::atomic<std::size_t> next{0};
   std::mutex reporting;
   std::exception_ptr failure;
-  const auto work = [&](int worker) {
+  const auto work = [&](int index_of_worker) {
+    Worker worker{.index = index_of_worker, .group = {}, .groups_made = 0};
     for (std::size_t index = next++; index < cases.size() && interruption() == 0; index = next++) {
       try {
         results[index] = judge_case(cases[index], settings, worker);
       } catch (...) {
+        end_worker(worker);
         // The first failure ends the judging; the others stop taking cases.
         const std::lock_guard<std::mutex> lock(reporting);
         if (!failure) failure = std::current_exception();
@@ -37,6 +39,7 @@ std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettin
       const std::lock_guard<std::mutex> lock(reporting);
       progress_step(progress, results[index].verdict != Verdict::accepted);
     }
+    end_worker(worker);
   };
   const auto workers = static_cast<std::size_t>(std::clamp<long long>(
       jobs, 1, static_cast<long long>(std::max<std::size_t>(cases.size(), 1))));

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -225,13 +224,12 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The run's own cgroup, when the limits say where to make one; kind none otherwise.
-CaseGroup make_run_group(const RunLimits& limits) {
-  if (limits.groups == nullptr || limits.groups->kind == GroupKind::none) return {};
-  static std::atomic<unsigned long> runs{0};
-  const std::string name = "case-" + std::to_string(runs++);
-  return make_case_group(*limits.groups, name,
-                         {.memory_bytes = limits.memory_bytes, .processes = limits.processes});
+// Ends what is left in `group` and readies it for the next run; a group that cannot be readied
+// is ended for good. What the run came to in it.
+GroupEnd ready_for_next(CaseGroup& group) {
+  const GroupEnd end = ready_case_group(group);
+  if (!end.complete) end_case_group(group);
+  return end;
 }
 
 std::string mebibytes(std::uint64_t bytes) {
@@ -375,12 +373,15 @@ int start_error(const std::vector<std::string>& command, const std::string& fold
   return started.error;
 }
 
-ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits) {
+ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits,
+                       CaseGroup* group) {
   ProgramRun run;
-  CaseGroup group = make_run_group(limits);
-  Started started = start_program(launch, limits, group.kind == GroupKind::none ? nullptr : &group);
+  if (group != nullptr && (group->kind == GroupKind::none || group->memory_folder.empty())) {
+    group = nullptr;
+  }
+  Started started = start_program(launch, limits, group);
   if (started.error != 0) {
-    end_case_group(group);
+    if (group != nullptr) ready_for_next(*group);
     run.start_error = started.error;
     return run;
   }
@@ -429,7 +430,7 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
   // Nothing it started outlives the run; then what is already in the pipes is taken.
   const int wait_status = end_started(started);
   run.seconds = seconds_since(start);
-  run.limit_passed = limit_passed(end_case_group(group), limits);
+  if (group != nullptr) run.limit_passed = limit_passed(ready_for_next(*group), limits);
   if (run.end == RunEnd::exited) {
     read_available(started.output, run.output, limits.output_bytes + 1);
     if (run.output.size() > limits.output_bytes) run.end = RunEnd::output_limit;

@@ -13,16 +13,15 @@
 // it started killed when it ends.
 namespace pascals::judge {
 
-// The memory and process bounds hold for all of a run's processes together where `groups` can
-// make a cgroup for the run; else memory is bounded for each process, and processes by the count
-// of a launch's own user.
+// The memory and process bounds hold for all of a run's processes together in a cgroup where the
+// run is given one; else memory is bounded for each process, and processes by the count of a
+// launch's own user.
 struct RunLimits {
   double seconds = 10;                                  // wall-clock time from the start
   std::size_t output_bytes = std::size_t{64} * 1024;    // standard output beyond this stops the run
   std::uint64_t memory_bytes = 1024ULL << 20;           // memory in use, not reserved; 0: none
   int processes = 256;                                  // processes and threads; 0: none
   std::uint64_t write_bytes = std::uint64_t{64} << 20;  // the size of each file it writes
-  const GroupRoot* groups = nullptr;                    // where its cgroup is made
 };
 
 struct Launch;
@@ -48,8 +47,11 @@ struct ProgramRun {
   int start_error = 0;            // not_started: the system's error number
 };
 
-// Runs `launch` with `input` written to its standard input, which then stays open.
-ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits);
+// Runs `launch` with `input` written to its standard input, which then stays open; in `group`
+// unless it is null or of kind none, which is readied for the next run afterwards (or ended,
+// when it cannot be: its folders are then empty).
+ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits,
+                       CaseGroup* group = nullptr);
 
 // The system's error number when `command` (its absolute path first) cannot be started in
 // `folder`, or 0; a program that starts is killed at once.
