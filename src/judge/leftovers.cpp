@@ -6,64 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace pascals::judge {
 namespace {
-
-// The children that runs wait for, and whether the reaper is to stop. `forks` counts the forks,
-// so that a reaper with no child at all sleeps until there may be one.
-struct Watched {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::vector<pid_t> children;
-  unsigned long forks = 0;
-  bool stopping = false;
-  std::thread reaper;
-};
-
-Watched& watched() {
-  static Watched state;
-  return state;
-}
-
-bool is_watched(const Watched& state, pid_t pid) {
-  return std::find(state.children.begin(), state.children.end(), pid) != state.children.end();
-}
-
-// Reaps every ended child that no run waits for. A zombie is first looked at without being
-// reaped; when it is a run's own, the reaper waits until the run has reaped it.
-void reap_orphans() {
-  Watched& state = watched();
-  for (;;) {
-    siginfo_t info{};
-    const int found = ::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT);
-    std::unique_lock<std::mutex> held(state.lock);
-    if (state.stopping) return;
-    if (found != 0) {
-      if (errno == EINTR) continue;
-      // No child at all: none can come but by a fork.
-      const unsigned long forks = state.forks;
-      state.changed.wait(held, [&] { return state.stopping || state.forks != forks; });
-      continue;
-    }
-    const pid_t pid = info.si_pid;
-    if (is_watched(state, pid)) {
-      state.changed.wait(held, [&] { return state.stopping || !is_watched(state, pid); });
-      continue;
-    }
-    held.unlock();
-    ::waitpid(pid, nullptr, WNOHANG);
-  }
-}
 
 // Kills every child of this process, whichever thread it came to.
 void kill_children() {
@@ -83,47 +32,37 @@ void kill_children() {
 
 void adopt_leftovers() {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  Watched& state = watched();
-  const std::lock_guard<std::mutex> held(state.lock);
-  if (!state.reaper.joinable()) state.reaper = std::thread(reap_orphans);
 }
 
-pid_t fork_watched() {
-  Watched& state = watched();
-  const std::lock_guard<std::mutex> held(state.lock);
-  const pid_t pid = ::fork();
-  if (pid > 0) {
-    state.children.push_back(pid);
-    ++state.forks;
-    state.changed.notify_all();
+Reaping start_reaping() {
+  const pid_t waiting = ::fork();
+  if (waiting == 0) {
+    // Ends with the thread that made it, at the latest.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (;;) ::pause();
   }
-  return pid;
+  return {.waiting = waiting};
 }
 
-void child_reaped(pid_t child) {
-  Watched& state = watched();
-  const std::lock_guard<std::mutex> held(state.lock);
-  std::erase(state.children, child);
-  state.changed.notify_all();
+void reap_until_stopped(const Reaping& reaping) {
+  if (reaping.waiting < 0) return;
+  // Only this thread's own children: the orphans and the waiting child, never a child that a
+  // run waits for itself.
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_ALL, 0, &info, WEXITED | __WNOTHREAD) != 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (info.si_pid == reaping.waiting) return;
+  }
+}
+
+void stop_reaping(const Reaping& reaping) {
+  if (reaping.waiting > 0) ::kill(reaping.waiting, SIGKILL);
 }
 
 void end_leftovers() {
-  Watched& state = watched();
-  {
-    const std::lock_guard<std::mutex> held(state.lock);
-    state.stopping = true;
-    state.changed.notify_all();
-  }
-  if (state.reaper.joinable()) {
-    // A reaper blocked in waitid wakes at the end of a child: one that ends at once.
-    const pid_t waker = fork_watched();
-    if (waker == 0) ::_exit(0);
-    if (waker > 0) {
-      state.reaper.join();
-    } else {
-      state.reaper.detach();
-    }
-  }
   // A killed process's own children come to the judge in turn: until none is left, or for a few
   // seconds at the most against one that forks faster than it is killed.
   for (int round = 0; round < 5000; ++round) {

@@ -3,21 +3,31 @@
 #include <sys/types.h>
 
 // What a judged program started and the end of its case did not reach. The judge is the parent
-// of every orphan its runs leave (a process that left its group, the sandbox's own processes)
-// and reaps each as it comes, in a thread of its own, so that no zombie waits on it however many
-// cases run; the children the runs wait for themselves are known, and left to them.
+// of every orphan its runs leave (a process that left its group, the sandbox's own processes):
+// the kernel gives each to the judge's first thread, which reaps them as they end while the
+// other threads run the cases and wait for their own children, so that no zombie waits on the
+// judge however many cases run.
 namespace pascals::judge {
 
-// Makes the judge the parent of every process its runs leave behind, and starts reaping them.
+// Makes the judge the parent of every process its runs leave behind.
 void adopt_leftovers();
 
-// fork(2), with the new child known before anything can reap it: its run reaps it, then calls
-// `child_reaped`. In the child, nothing else has happened.
-pid_t fork_watched();
-void child_reaped(pid_t child);
+// Reaping in the judge's first thread while others run cases: a child of that thread's own that
+// waits, so that the reaping blocks until an orphan or it ends.
+struct Reaping {
+  pid_t waiting = -1;
+};
 
-// Stops reaping, then kills and reaps every process left: to be called once no case runs any
-// more.
+// In the first thread, before the threads that run cases start.
+Reaping start_reaping();
+
+// In the first thread: reaps every orphan as it ends, until `stop_reaping`.
+void reap_until_stopped(const Reaping& reaping);
+
+// From any thread.
+void stop_reaping(const Reaping& reaping);
+
+// Kills and reaps every process left: to be called once no case runs any more.
 void end_leftovers();
 
 }  // namespace pascals::judge

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "judge/interruption.h"
+#include "judge/leftovers.h"
 
 namespace pascals::judge {
 
@@ -43,17 +44,30 @@ std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettin
   };
   const auto workers = static_cast<std::size_t>(std::clamp<long long>(
       jobs, 1, static_cast<long long>(std::max<std::size_t>(cases.size(), 1))));
+  // The cases run in threads of their own; this one reaps what their runs leave until the last
+  // of them is done.
+  const Reaping reaping = start_reaping();
+  std::atomic<std::size_t> working{workers};
+  const auto work_then_leave = [&](int index_of_worker) {
+    work(index_of_worker);
+    if (--working == 0) stop_reaping(reaping);
+  };
   std::vector<std::thread> threads;
-  threads.reserve(workers - 1);
-  for (std::size_t i = 1; i < workers; ++i) {
+  threads.reserve(workers);
+  for (std::size_t i = 0; i < workers; ++i) {
     // Where the system gives fewer threads than asked for, the ones it gave do the work.
     try {
-      threads.emplace_back(work, static_cast<int>(i));
+      threads.emplace_back(work_then_leave, static_cast<int>(i));
     } catch (const std::system_error&) {
+      if (working.fetch_sub(workers - i) == workers - i) stop_reaping(reaping);
       break;
     }
   }
-  work(0);
+  if (threads.empty()) {
+    work(0);
+    stop_reaping(reaping);
+  }
+  reap_until_stopped(reaping);
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
   return results;

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "judge/interruption.h"
-#include "judge/leftovers.h"
 #include "judge/sandbox.h"
 #include "judge/waiting.h"
 
@@ -309,7 +308,7 @@ Started start_program(const Launch& launch, const RunLimits& limits, const CaseG
                          .staged_count = launch.staged.size(),
                          .user = launch.user,
                          .group = group};
-  const pid_t pid = fork_watched();
+  const pid_t pid = ::fork();
   if (pid < 0) {
     started.error = errno;
     close_all();
@@ -333,7 +332,6 @@ Started start_program(const Launch& launch, const RunLimits& limits, const CaseG
   close_handle(exec_report.read_end);
   if (reported == static_cast<ssize_t>(sizeof exec_error)) {
     ::waitpid(pid, nullptr, 0);
-    child_reaped(pid);
     started.error = exec_error;
     close_all();
     return started;
@@ -359,7 +357,6 @@ int end_started(const Started& started) {
   int wait_status = 0;
   while (::waitpid(started.pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
-  child_reaped(started.pid);
   group_ended(started.pid);
   return wait_status;
 }
