@@ -1,8 +1,8 @@
 #include <cassert>
 
-#include "console/run_end.h"
+#include "streams/run_end.h"
 #include "listing/listing.h"
-#include "streams/console_output.h"
+#include "streams/text_output.h"
 
 namespace pascals {
 

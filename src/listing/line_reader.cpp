@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/run_end.h"
+#include "streams/run_end.h"
 #include "listing/listing.h"
 #include "platform/system_error.h"
-#include "streams/console_output.h"
+#include "streams/text_output.h"
 #include "streams/source_text.h"
 
 namespace pascals {
@@ -194,6 +194,15 @@ void list_next_line(ScanState& state, TextStreams& io) {
 }
 
 }  // namespace
+
+void start_listing(ScanState& state) {
+  state.line_number = 0;
+  state.line_length = 0;
+  state.column = 0;
+  state.current_char = ' ';
+  state.error_column = 0;
+  state.reported_errors.reset();
+}
 
 void read_next_line(ScanState& state, TextStreams& io) {
   if (io.run_ended) return;

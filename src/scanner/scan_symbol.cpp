@@ -1,12 +1,12 @@
 #include <cassert>
 #include <cstdint>
 
-#include "console/run_end.h"
+#include "streams/run_end.h"
 #include "listing/listing.h"
 #include "scanner/char_classes.h"
 #include "scanner/scanner.h"
 #include "scanner/vocabulary.h"
-#include "streams/console_output.h"
+#include "streams/text_output.h"
 
 namespace pascals {
 
@@ -200,7 +200,7 @@ bool scan_symbol(ScanState& state, TextStreams& io) {
 }
 
 void scan_source(ScanState& state, TextStreams& io) {
-  init_vocabulary(state);
+  start_listing(state);
   while (scan_symbol(state, io)) {
   }
 }

@@ -106,7 +106,4 @@ inline constexpr std::string_view listed_names[] = {
 #undef PASCALS_LISTED_NAME
 };
 
-// The tables are constant data; this gives the line reader and the marks their starting state.
-void init_vocabulary(ScanState& state);
-
 }  // namespace pascals

@@ -31,7 +31,7 @@ struct FoundRecords {
 };
 
 // The one record of scanner state. Fields marked * get their starting values from
-// init_vocabulary; the others hold theirs from construction.
+// start_listing; the others hold theirs from construction.
 struct ScanState {
   // Line reader.
   std::uint8_t current_char = ' ';  // * the character most recently delivered by next_char

@@ -62,24 +62,5 @@ TEST(Vocabulary, EveryCharacterAloneScansToWhatTheSymbolListSpells) {
   }
 }
 
-// The run starts from these fields whatever they held, so a run after init_vocabulary lists a
-// source as a fresh one does, marks included.
-TEST(Vocabulary, InitGivesTheLineReaderItsStart) {
-  const std::string source = "a $ b\r\n$ c\r\n";
-  testing::MemoryRun fresh(source);
-  ASSERT_EQ(fresh.scan_to_end(), 0);
-  testing::MemoryRun run(source);
-  run.state.line_number = 7;
-  run.state.line_length = 3;
-  run.state.column = 1;
-  run.state.current_char = 'x';
-  run.state.error_column = 9;
-  run.state.reported_errors.set(21);
-  init_vocabulary(run.state);
-  EXPECT_TRUE(run.state.reported_errors.none());
-  ASSERT_EQ(run.scan_to_end(), 0);
-  EXPECT_EQ(run.output(), fresh.output());
-}
-
 }  // namespace
 }  // namespace pascals

@@ -1,17 +1,16 @@
 // The in-process scan: a run without a console, its records taken as the scanner finds them, its
 // listing appended to the caller's string or written nowhere.
-#include "scanner/scanner.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
-#include "console/run_end.h"
+#include "listing/listing.h"
 #include "pascals/scan.h"
 #include "platform/system_error.h"
-#include "scanner/vocabulary.h"
+#include "scanner/scanner.h"
 #include "state/scan_state.h"
+#include "streams/run_end.h"
 #include "streams/source_text.h"
 #include "streams/text_streams.h"
 
@@ -34,12 +33,11 @@ struct Scanner::Run {
   const RecordHandlers* handlers = nullptr;
 
   explicit Run(std::string* listing) {
-    io.has_console = false;
     io.console_input.system_handle = platform::no_handle;
     io.console_output.target = listing != nullptr ? OutputTarget::memory : OutputTarget::none;
     io.console_output.memory = listing;
     state.found.wanted = true;
-    init_vocabulary(state);
+    start_listing(state);
   }
   // Had from malloc, which fails by giving nothing: the library's operator new, even its
   // non-throwing form, throws inside, and with memory that short the exception cannot be had.
