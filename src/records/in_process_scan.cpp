@@ -111,22 +111,6 @@ void read_descriptor(Scanner::Run& run, int descriptor) {
   }
 }
 
-// Gives the next record of the last step that was not taken yet to `take`; false when none is
-// left.
-template <typename Take>
-bool take_untaken(FoundRecords& found, Take&& take) {
-  if (found.taken < found.mark_count) {
-    take(found.marks[static_cast<std::size_t>(found.taken++)]);
-    return true;
-  }
-  if (found.has_symbol && found.taken == found.mark_count) {
-    ++found.taken;
-    take(found.symbol);
-    return true;
-  }
-  return false;
-}
-
 // The records' way to the caller's handlers, either of which may be null.
 struct Handing {
   const RecordHandlers& handlers;
@@ -138,23 +122,16 @@ struct Handing {
   }
 };
 
-// The one loop that drives a scan: step after step until the run ends. With handlers, each
-// step's records count as taken and are handed over at once; without (the pull form), the loop
-// stops at the first step that found any, and leaves them to be taken. Out of line, so that it
-// stays the one caller of scan_step, whose code then lies within this loop.
+// The library's scan: step after step until the run ends. With handlers, each step's records are
+// handed over at once; without (the pull form), it stops at the first step that found any, and
+// leaves them to be taken. Out of line, so that it stays the one caller of scan_step, whose code
+// then lies within this loop.
 [[gnu::noinline]] void scan_steps(Scanner::Run& run) {
-  FoundRecords& found = run.state.found;
-  while (!run.io.run_ended) {
-    scan_step(run.state, run.io);
-    if (run.handlers == nullptr) {
-      if (found.mark_count > 0 || found.has_symbol) return;
-      continue;
-    }
-    const Handing hand{*run.handlers};
-    found.taken = found.mark_count + (found.has_symbol ? 1 : 0);
-    for (int m = 0; m < found.mark_count; ++m) hand(found.marks[static_cast<std::size_t>(m)]);
-    if (found.has_symbol) hand(found.symbol);
-  }
+  run_scan(run.state, run.io, [&run](FoundRecords& found) {
+    if (run.handlers == nullptr) return found.mark_count == 0 && !found.has_symbol;
+    take_found(found, Handing{*run.handlers});
+    return true;
+  });
 }
 
 // The pull form's way to records: the next one found goes to `take`, after as many scan steps
@@ -162,7 +139,7 @@ struct Handing {
 template <typename Take>
 bool take_next_record(Scanner::Run& run, Take&& take) {
   for (;;) {
-    if (take_untaken(run.state.found, take)) return true;
+    if (take_found(run.state.found, take, 1) > 0) return true;
     if (run.io.run_ended) return false;
     run.handlers = nullptr;
     scan_steps(run);
@@ -172,8 +149,7 @@ bool take_next_record(Scanner::Run& run, Take&& take) {
 // Hands every record of `run` to `handlers`, those a scanner left of its last step first, and
 // returns the end's status.
 ScanStatus deliver(Scanner::Run& run, const RecordHandlers& handlers) {
-  while (take_untaken(run.state.found, Handing{handlers})) {
-  }
+  take_found(run.state.found, Handing{handlers});
   run.handlers = &handlers;
   scan_steps(run);
   return run.end().status;

@@ -192,17 +192,9 @@ Step scan_step(ScanState& state, TextStreams& io) {
   return Step::symbol;
 }
 
-bool scan_symbol(ScanState& state, TextStreams& io) {
-  for (;;) {
-    const Step step = scan_step(state, io);
-    if (step != Step::passed_over) return step == Step::symbol;
-  }
-}
-
 void scan_source(ScanState& state, TextStreams& io) {
   start_listing(state);
-  while (scan_symbol(state, io)) {
-  }
+  run_scan(state, io, [](const FoundRecords& /*found*/) { return true; });
 }
 
 }  // namespace pascals

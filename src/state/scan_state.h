@@ -77,6 +77,24 @@ inline void clear_found(FoundRecords& found) {
   found.taken = 0;
 }
 
+// Gives at most `most` of the step's records not taken yet to `take`, in the order the listing
+// writes them: its marks, then its symbol. Each counts as taken before it is given. Returns how
+// many were given.
+template <typename Take>
+int take_found(FoundRecords& found, Take&& take, int most = FoundRecords::most_marks + 1) {
+  const int total = found.mark_count + (found.has_symbol ? 1 : 0);
+  int given = 0;
+  for (; found.taken < total && given < most; ++given) {
+    const int next = found.taken++;
+    if (next < found.mark_count) {
+      take(found.marks[static_cast<std::size_t>(next)]);
+    } else {
+      take(found.symbol);
+    }
+  }
+  return given;
+}
+
 // Adds a mark's record to those found, if they are wanted.
 inline void add_mark_record(ScanState& state, const MarkRecord& mark) {
   FoundRecords& found = state.found;

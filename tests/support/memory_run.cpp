@@ -42,15 +42,10 @@ bool MemoryRun::run_step(Step step) {
 
 bool MemoryRun::scan() {
   return run_step([this] {
-    Step step = Step::passed_over;
-    while (step == Step::passed_over) {
-      step = scan_step(state, io);
-      const FoundRecords& found = state.found;
-      for (int m = 0; m < found.mark_count; ++m) {
-        records.push_back(record_text(found.marks[static_cast<std::size_t>(m)]));
-      }
-      if (found.has_symbol) records.push_back(record_text(found.symbol));
-    }
+    run_scan(state, io, [this](FoundRecords& found) {
+      take_found(found, [this](const auto& record) { records.push_back(record_text(record)); });
+      return !found.has_symbol;  // a comment or an illegal character only: on to the symbol
+    });
   });
 }
 
