@@ -7,7 +7,6 @@
 
 #include "listing/listing.h"
 #include "pascals/scan.h"
-#include "platform/system_error.h"
 #include "scanner/scanner.h"
 #include "state/scan_state.h"
 #include "streams/run_end.h"
@@ -63,13 +62,6 @@ struct Scanner::Run {
     owns_handle = false;
   }
 
-  // Ends the run before it began, for a source that could not be opened.
-  void fail_to_open(std::uint16_t number, int system_error) {
-    io.io_error = number;
-    io.system_error = system_error;
-    end_run(io, number);
-  }
-
   // The end's record; the file is closed once it is reached.
   EndRecord end() {
     close();
@@ -91,24 +83,24 @@ const Record& out_of_memory_end() {
   return end;
 }
 
+// A source that cannot be opened ends the run before it began, as a failed statement does.
 void open_path(Scanner::Run& run, const char* path) {
-  const OpenedFile file = open_file(path);
-  if (file.directory) {
-    run.fail_to_open(access_refused, EISDIR);
-  } else if (file.handle == platform::no_handle) {
-    run.fail_to_open(map_open_error(file.error, path), file.error);
-  } else {
-    run.read_from(file.handle);
-    run.owns_handle = true;
+  const platform::Handle file = open_source_file(run.io, path);
+  if (file == platform::no_handle) {
+    check_io(run.io);
+    return;
   }
+  run.read_from(file);
+  run.owns_handle = true;
 }
 
 void read_descriptor(Scanner::Run& run, int descriptor) {
   if (platform::file_kind(descriptor).directory) {
-    run.fail_to_open(access_refused, EISDIR);
-  } else {
-    run.read_from(descriptor);
+    refuse_directory(run.io);
+    check_io(run.io);
+    return;
   }
+  run.read_from(descriptor);
 }
 
 // The records' way to the caller's handlers, either of which may be null.
