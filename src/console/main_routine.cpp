@@ -6,6 +6,7 @@
 #include "console/console_ending.h"
 #include "console/console_input.h"
 #include "console/open_source.h"
+#include "pascals/listing_form.h"
 #include "streams/run_end.h"
 #include "scanner/scanner.h"
 #include "streams/text_output.h"
@@ -17,10 +18,10 @@ namespace pascals {
   io.ending = &console_ending;
   write_line_end(io);
   end_checked_statement(io);
-  write_text(io, "Pascal-S compiler/interpreter");
+  write_text(io, banner);
   write_line_end(io);
   end_checked_statement(io);
-  write_text(io, "Enter name of file to be compiled: ");
+  write_text(io, prompt);
   end_checked_statement(io);
 
   SourceName source_name{};
