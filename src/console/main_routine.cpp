@@ -7,8 +7,8 @@
 #include "console/console_input.h"
 #include "console/open_source.h"
 #include "pascals/listing_form.h"
-#include "streams/run_end.h"
 #include "scanner/scanner.h"
+#include "streams/run_end.h"
 #include "streams/text_output.h"
 
 namespace pascals {

@@ -1,8 +1,8 @@
 #include <cassert>
 
-#include "streams/run_end.h"
 #include "listing/listing.h"
 #include "pascals/listing_form.h"
+#include "streams/run_end.h"
 #include "streams/text_output.h"
 
 namespace pascals {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "streams/run_end.h"
 #include "listing/listing.h"
 #include "pascals/listing_form.h"
 #include "platform/system_error.h"
-#include "streams/text_output.h"
+#include "streams/run_end.h"
 #include "streams/source_text.h"
+#include "streams/text_output.h"
 
 namespace pascals {
 

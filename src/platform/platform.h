@@ -113,10 +113,10 @@ void ignore_write_signals();
 [[noreturn]] void end_process(int status);
 
 // The calls that enclose the function of a failed statement, from `failed_call` (the return
-// address into it that caller_address gave), innermost first and ending with the call of the main routine, each as the address of
-// the call instruction relative to the program file's load address: stable from run to run, and
-// what a symbolizer takes. Returns how many were stored in `places`; 0 where the host cannot
-// walk its stack.
+// address into it that caller_address gave), innermost first and ending with the call of the main
+// routine, each as the address of the call instruction relative to the program file's load address:
+// stable from run to run, and what a symbolizer takes. Returns how many were stored in `places`; 0
+// where the host cannot walk its stack.
 #if defined(__EMSCRIPTEN__)
 // Inline, so that the failed call's address is never asked for: in the browser that would need
 // emscripten's offset converter, and there is no chain to find anyway.

@@ -1,11 +1,11 @@
 #include <cassert>
 #include <cstdint>
 
-#include "streams/run_end.h"
 #include "listing/listing.h"
 #include "scanner/char_classes.h"
 #include "scanner/scanner.h"
 #include "scanner/vocabulary.h"
+#include "streams/run_end.h"
 #include "streams/text_output.h"
 
 namespace pascals {
