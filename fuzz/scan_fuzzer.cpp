@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_ending.h"
 #include "pascals/scan.h"
 #include "scanner/scanner.h"
 #include "scanner/vocabulary.h"
@@ -233,6 +234,7 @@ std::string console_listing(std::string_view bytes) {
   static TextStreams io;  // reused: it holds no heap state of its own
   io = TextStreams{};
   ScanState state;  // its line store is released after each input
+  io.ending = &console_ending;
   io.console_output.system_handle = output;
   io.console_input.system_handle = console;
   attach_source(io.source, source);

@@ -9,11 +9,6 @@
 
 namespace pascals::comparison {
 
-static_assert(greeting.starts_with("\r\n") && greeting.substr(2).starts_with(banner) &&
-                  greeting.ends_with(prompt) &&
-                  greeting.size() == 2 + banner.size() + 2 + prompt.size(),
-              "the greeting is an empty line, the banner and the prompt");
-
 namespace {
 
 void explain_text(const DifferingLine& line, Difference& difference) {

@@ -4,13 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "pascals/listing_form.h"
+
 // What a run of a scanner under test should give, and how what it gave differs, in the
 // scanner's terms. Built on include/pascals/ alone; the judge and the page share it.
 namespace pascals::comparison {
-
-// The dialogue as the console program writes it, up to where the listing begins.
-inline constexpr std::string_view greeting =
-    "\r\nPascal-S compiler/interpreter\r\nEnter name of file to be compiled: ";
 
 enum class ExpectedForm : std::uint8_t {
   listing,  // every byte of the output is judged

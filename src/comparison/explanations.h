@@ -11,9 +11,6 @@
 // the difference's explanation and the source bytes it concerns; the rest is filled already.
 namespace pascals::comparison {
 
-inline constexpr std::string_view banner = "Pascal-S compiler/interpreter";
-inline constexpr std::string_view prompt = "Enter name of file to be compiled: ";
-inline constexpr std::string_view closing_line = " Source completed";
 inline constexpr std::string_view report_start = "Runtime error ";
 
 // One line of each output where they part.

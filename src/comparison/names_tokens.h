@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "comparison/line_records.h"
+#include "pascals/listing_form.h"
 
 // A names line taken apart: the names, each followed by a blank, and the marks, " ****" opening
 // them and each a caret after blanks and a number. The reference's tokens are made from the
 // records of its source line; a received line is taken apart leniently, whatever it holds.
 namespace pascals::comparison {
-
-// The columns a mark takes after its blanks: the caret and two digits. A later mark is written
-// only past them.
-inline constexpr int caret_and_number = 3;
 
 enum class TokenKind : std::uint8_t {
   name,        // a symbol's name, or any other run of bytes that is not a mark

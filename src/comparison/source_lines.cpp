@@ -2,11 +2,12 @@
 
 #include <cstddef>
 
+#include "pascals/listing_form.h"
+
 namespace pascals::comparison {
 
 namespace {
 constexpr char ctrl_z = 26;
-constexpr int tab_stop = 8;
 
 bool line_end(char byte) {
   return byte == '\r' || byte == '\n';

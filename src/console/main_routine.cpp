@@ -3,22 +3,25 @@
 #include <algorithm>
 #include <string_view>
 
+#include "console/console_ending.h"
 #include "console/console_input.h"
 #include "console/open_source.h"
-#include "console/run_end.h"
+#include "pascals/listing_form.h"
 #include "scanner/scanner.h"
-#include "streams/console_output.h"
+#include "streams/run_end.h"
+#include "streams/text_output.h"
 
 namespace pascals {
 
 // A call of its own, so that a report's chain of calls ends with it.
 [[gnu::noinline]] void run_main_routine(TextStreams& io, ScanState& state) {
+  io.ending = &console_ending;
   write_line_end(io);
   end_checked_statement(io);
-  write_text(io, "Pascal-S compiler/interpreter");
+  write_text(io, banner);
   write_line_end(io);
   end_checked_statement(io);
-  write_text(io, "Enter name of file to be compiled: ");
+  write_text(io, prompt);
   end_checked_statement(io);
 
   SourceName source_name{};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/system_error.h"
 #include "streams/source_text.h"
 
 namespace pascals {
@@ -24,13 +23,8 @@ void open_source(TextStreams& io, std::string_view name) {
     move_unread(io.console_input, io.source.stream);
     return;
   }
-  // A directory is refused as access is; a file that cannot even be looked at, by its own error.
-  const OpenedFile file = open_file(stored.data());
-  if (file.handle == platform::no_handle) {
-    io.io_error = file.directory ? access_refused : map_open_error(file.error, stored.data());
-    return;
-  }
-  attach_source(io.source, file.handle);
+  const platform::Handle file = open_source_file(io, stored.data());
+  if (file != platform::no_handle) attach_source(io.source, file);
 }
 
 }  // namespace pascals

@@ -1,14 +1,13 @@
 #include <cassert>
 
-#include "console/run_end.h"
 #include "listing/listing.h"
-#include "streams/console_output.h"
+#include "pascals/listing_form.h"
+#include "streams/run_end.h"
+#include "streams/text_output.h"
 
 namespace pascals {
 
 namespace {
-constexpr std::int32_t caret_and_number = 3;
-
 void add_mark(ScanState& state, const TextStreams& io, int number, bool shown) {
   if (!io.run_ended) add_mark_record(state, {number, place_of(state, state.column), shown});
 }

@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/run_end.h"
 #include "listing/listing.h"
+#include "pascals/listing_form.h"
 #include "platform/system_error.h"
-#include "streams/console_output.h"
+#include "streams/run_end.h"
 #include "streams/source_text.h"
+#include "streams/text_output.h"
 
 namespace pascals {
 
@@ -16,7 +17,6 @@ namespace {
 constexpr std::uint8_t tab = 9;
 constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
-constexpr std::int32_t tab_stop = 8;
 constexpr std::uint8_t blank = ' ';
 
 // Makes room for `count` more stored positions while the line keeps within `most`. Past them the
@@ -128,7 +128,7 @@ void list_line(ScanState& state, TextStreams& io) {
 void close_listing(TextStreams& io) {
   write_line_end(io);
   end_checked_statement(io);
-  write_text(io, " Source completed");
+  write_text(io, closing_line);
   write_line_end(io);
   end_checked_statement(io);
   finish_run(io);
@@ -194,6 +194,15 @@ void list_next_line(ScanState& state, TextStreams& io) {
 }
 
 }  // namespace
+
+void start_listing(ScanState& state) {
+  state.line_number = 0;
+  state.line_length = 0;
+  state.column = 0;
+  state.current_char = ' ';
+  state.error_column = 0;
+  state.reported_errors.reset();
+}
 
 void read_next_line(ScanState& state, TextStreams& io) {
   if (io.run_ended) return;

@@ -8,6 +8,10 @@
 // The source listing: the scanner's only way to source characters, and its error marks.
 namespace pascals {
 
+// Gives the line reader and the error marks their start: no line read yet, the first to be listed
+// as line 0, no mark made.
+void start_listing(ScanState& state);
+
 // Reads, lists and stores the next source line, then delivers its first position; at the end of
 // the source writes the closing message and ends the run instead. A line that needs more memory
 // than can be had ends the run with error 12, one of more positions than a column can count with

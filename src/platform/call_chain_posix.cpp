@@ -43,7 +43,7 @@ int find_code_segment(dl_phdr_info* object, std::size_t /*size*/, void* segment_
 }
 
 // The code segment is the one that holds the failed call: where the function of the failed
-// statement called fail_run.
+// statement called to end the run.
 struct ChainWalk {
   std::span<std::uint32_t> places;
   CodeSegment code;
@@ -54,7 +54,7 @@ struct ChainWalk {
 _Unwind_Reason_Code note_call(_Unwind_Context* context, void* walk_pointer) {
   auto& walk = *static_cast<ChainWalk*>(walk_pointer);
   const auto address = static_cast<std::uintptr_t>(_Unwind_GetIP(context));
-  // The frames of the unwinder and of fail_run come first, then the failed statement's own,
+  // The frames of the unwinder and of the run's end come first, then the failed statement's own,
   // which returns to the failed call: the chain starts at the next.
   if (!walk.past_failed_function) {
     walk.past_failed_function = address == walk.code.address;

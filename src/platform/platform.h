@@ -112,19 +112,26 @@ void ignore_write_signals();
 
 [[noreturn]] void end_process(int status);
 
-// The calls that enclose the function that called fail_run at `failed_call` (its return
-// address), innermost first and ending with the call of the main routine, each as the address of
-// the call instruction relative to the program file's load address: stable from run to run, and
-// what a symbolizer takes. Returns how many were stored in `places`; 0 where the host cannot
-// walk its stack.
+// The calls that enclose the function of a failed statement, from `failed_call` (the return
+// address into it that caller_address gave), innermost first and ending with the call of the main
+// routine, each as the address of the call instruction relative to the program file's load address:
+// stable from run to run, and what a symbolizer takes. Returns how many were stored in `places`; 0
+// where the host cannot walk its stack.
 #if defined(__EMSCRIPTEN__)
 // Inline, so that the failed call's address is never asked for: in the browser that would need
 // emscripten's offset converter, and there is no chain to find anyway.
 inline int collect_call_chain(std::span<std::uint32_t> /*places*/, std::uintptr_t /*failed_call*/) {
   return 0;
 }
+[[gnu::always_inline]] inline std::uintptr_t caller_address() {
+  return 0;
+}
 #else
 int collect_call_chain(std::span<std::uint32_t> places, std::uintptr_t failed_call);
+// The return address of the function this is inlined into: where its caller goes on.
+[[gnu::always_inline]] inline std::uintptr_t caller_address() {
+  return reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+}
 #endif
 
 }  // namespace pascals::platform

@@ -1,5 +1,8 @@
+#include <array>
 #include <cerrno>
-#include <string>
+#include <climits>
+#include <cstring>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/system_error.h"
@@ -13,18 +16,23 @@ constexpr std::uint16_t too_many_open_files = 4;
 constexpr std::uint16_t read_fault = 162;
 
 // Whether the directory that `name` names a file in, or names itself by a trailing slash, is
-// missing. A name without a slash is in the current directory, which exists.
+// missing. A name without a slash is in the current directory, which exists. The directory's
+// name is copied to the stack: this runs on the way to a report, where memory may be short.
 bool directory_is_missing(const char* name) {
-  std::string directory = name;
-  std::size_t end = directory.size();
+  const std::string_view path = name;
+  std::size_t end = path.size();
   if (end == 0) return false;
-  if (directory[end - 1] != '/') {  // a file's name: keep its directory part
-    while (end > 0 && directory[end - 1] != '/') --end;
+  if (path[end - 1] != '/') {  // a file's name: keep its directory part
+    while (end > 0 && path[end - 1] != '/') --end;
     if (end == 0) return false;
   }
-  while (end > 1 && directory[end - 1] == '/') --end;  // "/" stays the root
-  directory.resize(end);
-  return !platform::path_exists(directory.c_str());
+  while (end > 1 && path[end - 1] == '/') --end;  // "/" stays the root
+  // The system refuses a longer name (ENAMETOOLONG) before it can say that none exists.
+  std::array<char, PATH_MAX> directory;
+  if (end >= directory.size()) return false;
+  std::memcpy(directory.data(), name, end);
+  directory[end] = '\0';
+  return !platform::path_exists(directory.data());
 }
 }  // namespace
 

@@ -34,7 +34,7 @@ inline constexpr std::array<CharClass, 256> char_classes = [] {
   set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", CharClass::letter);
   set("0123456789", CharClass::digit);
   for (const auto& [character, symbol] : vocabulary_detail::special_characters) {
-    set(std::string_view(&character, 1), CharClass::special);
+    set(character, CharClass::special);
   }
   set(":", CharClass::colon);
   set("<", CharClass::less);

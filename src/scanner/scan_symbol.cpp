@@ -1,12 +1,12 @@
 #include <cassert>
 #include <cstdint>
 
-#include "console/run_end.h"
 #include "listing/listing.h"
 #include "scanner/char_classes.h"
 #include "scanner/scanner.h"
 #include "scanner/vocabulary.h"
-#include "streams/console_output.h"
+#include "streams/run_end.h"
+#include "streams/text_output.h"
 
 namespace pascals {
 
@@ -192,17 +192,9 @@ Step scan_step(ScanState& state, TextStreams& io) {
   return Step::symbol;
 }
 
-bool scan_symbol(ScanState& state, TextStreams& io) {
-  for (;;) {
-    const Step step = scan_step(state, io);
-    if (step != Step::passed_over) return step == Step::symbol;
-  }
-}
-
 void scan_source(ScanState& state, TextStreams& io) {
-  init_vocabulary(state);
-  while (scan_symbol(state, io)) {
-  }
+  start_listing(state);
+  run_scan(state, io, [](const FoundRecords& /*found*/) { return true; });
 }
 
 }  // namespace pascals

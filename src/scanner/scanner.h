@@ -17,13 +17,18 @@ enum class Step : std::uint8_t {
 // after what was scanned.
 Step scan_step(ScanState& state, TextStreams& io);
 
-// Scans the next symbol, sets symbol, its attributes and its places, writes its name and a blank,
-// and adds its record to those found. Comments and illegal characters are passed over within the
-// same call. False when the run ended instead.
-bool scan_symbol(ScanState& state, TextStreams& io);
+// The one loop that drives a scan: step after step until the run ends, or until `after_step`,
+// given the records each step found, returns false.
+template <typename AfterStep>
+void run_scan(ScanState& state, TextStreams& io, AfterStep&& after_step) {
+  while (!io.run_ended) {
+    scan_step(state, io);
+    if (!after_step(state.found)) return;
+  }
+}
 
-// Gives the scanner state its start and scans the open source symbol by symbol until the run
-// ends.
+// Gives the listing its start and scans the open source until the run ends, as the console
+// program does: no record is wanted.
 void scan_source(ScanState& state, TextStreams& io);
 
 // Scans an unsigned integer or real literal; current_char is a digit on entry. Sets symbol to

@@ -4,14 +4,72 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
-#include <utility>
 
 #include "state/scan_state.h"
 
-// The fixed vocabulary of the scanner, held as constant data.
+// The fixed vocabulary of the scanner, held as constant data made from the one list of symbols
+// (include/pascals/symbols.h): a symbol spelled with letters is a reserved word, and one spelled
+// with one character that begins no longer spelling is a one-character symbol.
 namespace pascals {
 
-inline constexpr int keyword_count = 27;
+namespace vocabulary_detail {
+
+constexpr bool is_word(std::string_view spelling) {
+  return !spelling.empty() && spelling[0] >= 'a' && spelling[0] <= 'z';
+}
+
+// Whether `character` alone stands for a symbol that no longer spelling begins with: ':', '<',
+// '>' and '.' are decided by rules of their own.
+constexpr bool is_one_character_symbol(char character) {
+  bool alone = false;
+  for (int s = 0; s < symbol_count; ++s) {
+    for (const std::string_view spelling :
+         {symbol_spelling(static_cast<Symbol>(s)), symbol_other_spelling(static_cast<Symbol>(s))}) {
+      if (spelling.size() == 1 && spelling[0] == character) alone = true;
+      if (spelling.size() > 1 && spelling[0] == character) return false;
+    }
+  }
+  return alone;
+}
+
+// Each of the symbol list's spellings that passes `test`, with its symbol, in the list's order.
+struct Spelled {
+  std::string_view text;
+  Symbol symbol;
+};
+
+template <typename Test>
+constexpr int count_spelled(Test test) {
+  int count = 0;
+  for (int s = 0; s < symbol_count; ++s) {
+    const auto symbol = static_cast<Symbol>(s);
+    count +=
+        (test(symbol_spelling(symbol)) ? 1 : 0) + (test(symbol_other_spelling(symbol)) ? 1 : 0);
+  }
+  return count;
+}
+
+template <std::size_t count, typename Test>
+constexpr std::array<Spelled, count> all_spelled(Test test) {
+  std::array<Spelled, count> found{};
+  std::size_t next = 0;
+  for (int s = 0; s < symbol_count; ++s) {
+    const auto symbol = static_cast<Symbol>(s);
+    for (const std::string_view spelling :
+         {symbol_spelling(symbol), symbol_other_spelling(symbol)}) {
+      if (test(spelling)) found[next++] = {spelling, symbol};
+    }
+  }
+  return found;
+}
+
+constexpr bool spells_one_character_symbol(std::string_view spelling) {
+  return spelling.size() == 1 && is_one_character_symbol(spelling[0]);
+}
+
+}  // namespace vocabulary_detail
+
+inline constexpr int keyword_count = vocabulary_detail::count_spelled(vocabulary_detail::is_word);
 
 namespace vocabulary_detail {
 
@@ -22,36 +80,23 @@ constexpr Word10 padded_word(std::string_view text) {
   return word;
 }
 
-struct Keyword {
-  std::string_view text;
-  Symbol symbol;
-};
-
-// The reserved words, in ascending order of their padded 10-character form.
-inline constexpr Keyword keywords[keyword_count] = {
-    {"and", Symbol::andsy},         {"array", Symbol::arraysy},   {"begin", Symbol::beginsy},
-    {"case", Symbol::casesy},       {"const", Symbol::constsy},   {"div", Symbol::idiv},
-    {"do", Symbol::dosy},           {"downto", Symbol::downtosy}, {"else", Symbol::elsesy},
-    {"end", Symbol::endsy},         {"for", Symbol::forsy},       {"function", Symbol::functionsy},
-    {"if", Symbol::ifsy},           {"mod", Symbol::imod},        {"not", Symbol::notsy},
-    {"of", Symbol::ofsy},           {"or", Symbol::orsy},         {"procedure", Symbol::procedursy},
-    {"program", Symbol::programsy}, {"record", Symbol::recordsy}, {"repeat", Symbol::repeatsy},
-    {"then", Symbol::thensy},       {"to", Symbol::tosy},         {"type", Symbol::typesy},
-    {"until", Symbol::untilsy},     {"var", Symbol::varsy},       {"while", Symbol::whilesy},
-};
+// The reserved words, in ascending order of their padded 10-character form (which is their
+// order as text: the blank sorts below every letter).
+inline constexpr std::array<Spelled, keyword_count> keywords = [] {
+  auto words = all_spelled<keyword_count>(is_word);
+  std::sort(words.begin(), words.end(),
+            [](const Spelled& a, const Spelled& b) { return a.text < b.text; });
+  return words;
+}();
 
 // The characters that are one-character symbols on their own. '(' may also open a comment, so
 // the scanner decides it by a rule of its own.
-inline constexpr std::pair<char, Symbol> special_characters[] = {
-    {'#', Symbol::neg},    {'&', Symbol::andsy},     {'(', Symbol::lparent}, {')', Symbol::rparent},
-    {'*', Symbol::times},  {'+', Symbol::plus},      {',', Symbol::comma},   {'-', Symbol::minus},
-    {'/', Symbol::rdiv},   {';', Symbol::semicolon}, {'=', Symbol::egl},     {'[', Symbol::lbrack},
-    {']', Symbol::rbrack},
-};
+inline constexpr auto special_characters =
+    all_spelled<count_spelled(spells_one_character_symbol)>(spells_one_character_symbol);
 
 }  // namespace vocabulary_detail
 
-// Position k (1..27) of the two keyword tables is element k - 1.
+// Position k (1..keyword_count) of the two keyword tables is element k - 1.
 inline constexpr std::array<Word10, keyword_count> keyword_table = [] {
   std::array<Word10, keyword_count> table{};
   for (std::size_t k = 0; k < table.size(); ++k) {
@@ -70,7 +115,7 @@ inline constexpr std::array<Symbol, keyword_count> keyword_symbols = [] {
 inline constexpr std::array<Symbol, 256> special_symbols = [] {
   std::array<Symbol, 256> table{};
   for (const auto& [character, symbol] : vocabulary_detail::special_characters) {
-    table[static_cast<unsigned char>(character)] = symbol;
+    table[static_cast<unsigned char>(character[0])] = symbol;
   }
   return table;
 }();
@@ -105,8 +150,5 @@ inline constexpr std::string_view listed_names[] = {
     PASCALS_SYMBOLS(PASCALS_LISTED_NAME)  // NOLINT(bugprone-suspicious-missing-comma)
 #undef PASCALS_LISTED_NAME
 };
-
-// The tables are constant data; this gives the line reader and the marks their starting state.
-void init_vocabulary(ScanState& state);
 
 }  // namespace pascals

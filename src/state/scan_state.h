@@ -31,7 +31,7 @@ struct FoundRecords {
 };
 
 // The one record of scanner state. Fields marked * get their starting values from
-// init_vocabulary; the others hold theirs from construction.
+// start_listing; the others hold theirs from construction.
 struct ScanState {
   // Line reader.
   std::uint8_t current_char = ' ';  // * the character most recently delivered by next_char
@@ -75,6 +75,24 @@ inline void clear_found(FoundRecords& found) {
   found.mark_count = 0;
   found.has_symbol = false;
   found.taken = 0;
+}
+
+// Gives at most `most` of the step's records not taken yet to `take`, in the order the listing
+// writes them: its marks, then its symbol. Each counts as taken before it is given. Returns how
+// many were given.
+template <typename Take>
+int take_found(FoundRecords& found, Take&& take, int most = FoundRecords::most_marks + 1) {
+  const int total = found.mark_count + (found.has_symbol ? 1 : 0);
+  int given = 0;
+  for (; found.taken < total && given < most; ++given) {
+    const int next = found.taken++;
+    if (next < found.mark_count) {
+      take(found.marks[static_cast<std::size_t>(next)]);
+    } else {
+      take(found.symbol);
+    }
+  }
+  return given;
 }
 
 // Adds a mark's record to those found, if they are wanted.

@@ -1,5 +1,9 @@
 #include "streams/source_text.h"
 
+#include <cerrno>
+
+#include "platform/system_error.h"
+
 namespace pascals {
 
 void attach_source(SourceText& source, platform::Handle handle, std::uint8_t* block,
@@ -25,15 +29,27 @@ void attach_memory_source(SourceText& source, std::string_view bytes) {
   in.fill_count = static_cast<std::int64_t>(bytes.size());
 }
 
-OpenedFile open_file(const char* name) {
+void refuse_directory(TextStreams& io) {
+  io.io_error = access_refused;
+  io.system_error = EISDIR;
+}
+
+platform::Handle open_source_file(TextStreams& io, const char* name) {
   const platform::Opened opened = platform::open_for_reading(name);
-  if (opened.handle == platform::no_handle) return {platform::no_handle, opened.error, false};
-  const platform::FileKind kind = platform::file_kind(opened.handle);
-  if (kind.error != 0 || kind.directory) {
+  int error = opened.error;
+  if (opened.handle != platform::no_handle) {
+    const platform::FileKind kind = platform::file_kind(opened.handle);
+    if (kind.error == 0 && !kind.directory) return opened.handle;
     platform::close_handle(opened.handle);
-    return {platform::no_handle, kind.error, kind.directory};
+    if (kind.directory) {
+      refuse_directory(io);
+      return platform::no_handle;
+    }
+    error = kind.error;
   }
-  return {opened.handle, 0, false};
+  io.io_error = map_open_error(error, name);
+  io.system_error = error;
+  return platform::no_handle;
 }
 
 }  // namespace pascals

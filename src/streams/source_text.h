@@ -12,15 +12,14 @@ namespace pascals {
 
 inline constexpr std::uint8_t end_of_data = 26;
 
-// A file opened for reading by its name as given, unless it is a directory or cannot be looked
-// at: its handle, or no handle and the system's code for the failed open or look, or
-// `directory`.
-struct OpenedFile {
-  platform::Handle handle = platform::no_handle;
-  int error = 0;
-  bool directory = false;
-};
-OpenedFile open_file(const char* name);
+// The one way a source is opened: the file `name`, for reading, by its name as given. Its handle;
+// or, when it cannot be opened or looked at or is a directory, no handle, with io_error and
+// system_error set: a directory is refused as access is (5), and a missing file whose directory
+// is missing too gives 3.
+platform::Handle open_source_file(TextStreams& io, const char* name);
+
+// Refuses a directory as the source, as access is refused (5).
+void refuse_directory(TextStreams& io);
 
 // Makes an open handle the source, read in requests of 256 bytes, or of `block_size` into
 // `block` when one is given.

@@ -57,15 +57,17 @@ struct ConsoleOutput {
   std::int32_t fill_count = 0;
 };
 
+struct RunEnding;
+
 // Every stream of the run, the error number of the last failed operation on any of them, and how
 // the run ended. While io_error is not 0, reads, writes and opens do nothing; after a failure it
 // stays set, so that nothing more is read or written once the report is out.
 struct TextStreams {
   std::uint16_t io_error = 0;
   int system_error = 0;  // the system's own code behind io_error, when it came from the system
-  // With a console, the end of the source waits for the user's last line, and a failure writes the
-  // run-time error report. Without one (a scan in-process), both just end the run.
-  bool has_console = true;
+  // What the program does as the run ends (run_end.h), or null: the run just ends, as a scan
+  // in-process does.
+  const RunEnding* ending = nullptr;
   bool run_ended = false;
   int exit_status = 0;
   InputBuffer console_input{platform::standard_input()};

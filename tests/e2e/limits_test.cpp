@@ -45,24 +45,40 @@ TEST(Limits, WritePastTheFileSizeLimitIsError101WithTheBytesBeforeItKept) {
 }
 
 // With memory short from the start (the limits of `ulimit -d 200` and `ulimit -v 2600`), a run
-// still ends as it should, through its report or after its listing: ending needs no memory.
+// still ends as it should, with nothing on standard error: after its listing, or through its
+// report with the bytes and status of a run without the limit. Only storing a line may want
+// memory: then the listing's first line ends in the report of error 12. The names are longer
+// than a string keeps without the heap, within the dialogue's 20 characters.
 TEST(Limits, RunsEndCleanlyWithMemoryShortFromTheStart) {
 #ifdef PASCALS_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #endif
   TempDir dir;
-  dir.write("empty.pas", "");
+  dir.write("empty-source.pas", "");
+  dir.write("existing-file.pas", "program a;\r\n");
   const std::pair<int, rlim_t> limits[] = {{RLIMIT_DATA, 200 << 10}, {RLIMIT_AS, 2600 << 10}};
-  const std::pair<std::string, int> runs[] = {{"empty.pas\r\n\r\n", 0}, {"missing.pas\r\n", 2}};
+  struct Run {
+    std::string input;
+    int status;           // without the limit
+    bool may_store_line;  // with it, the report of error 12 may come instead
+  };
+  const Run runs[] = {
+      {"empty-source.pas\r\n\r\n", 0, false},
+      {"existing-file.pas\r\n\r\n", 0, true},
+      {"no-such-file.pas\r\n\r\n", 2, false},
+      {"no-such-dir/x.pas\r\n", 3, false},
+  };
   int started = 0;
-  for (const auto& limit : limits) {
-    for (const auto& [input, status] : runs) {
+  for (const Run& run : runs) {
+    const RunResult unlimited = run_with_input(dir.path, run.input);
+    ASSERT_EQ(unlimited.status, run.status) << run.input;
+    for (const auto& limit : limits) {
       ChildSetup setup;
       setup.limits = {limit};
       setup.error =
           open(dir.file("errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       ASSERT_GE(setup.error, 0);
-      const RunResult result = run_with_input(dir.path, input, setup);
+      const RunResult result = run_with_input(dir.path, run.input, setup);
       close(setup.error);
       const std::string errors = read_file(dir.file("errors"));
       // Some builds' loaders cannot even map the C library within so little: no run to judge.
@@ -71,10 +87,20 @@ TEST(Limits, RunsEndCleanlyWithMemoryShortFromTheStart) {
         continue;
       }
       ++started;
-      EXPECT_TRUE(result.exited) << input << ": ended by signal " << result.status;
-      EXPECT_EQ(result.status, status) << input << " with limit " << limit.first;
-      EXPECT_EQ(errors, "") << input;
-      EXPECT_TRUE(result.output.starts_with(greeting)) << input;
+      const std::string where =
+          run.input.substr(0, run.input.find('\r')) + " with limit " + std::to_string(limit.first);
+      EXPECT_TRUE(result.exited) << where << ": ended by signal " << result.status;
+      EXPECT_EQ(errors, "") << where;
+      if (run.may_store_line && result.status == 12) {
+        const std::string listed_start = greeting + "\r\n    0  ";
+        ASSERT_TRUE(result.output.starts_with(listed_start)) << where;
+        const auto report = testing::parse_error_report(result.output.substr(listed_start.size()));
+        ASSERT_TRUE(report) << where << ": " << result.output;
+        EXPECT_EQ(report->number, 12) << where;
+        continue;
+      }
+      EXPECT_EQ(result.status, run.status) << where;
+      EXPECT_EQ(result.output, unlimited.output) << where;
     }
   }
   if (started == 0) GTEST_SKIP() << "the program cannot start with memory this short";

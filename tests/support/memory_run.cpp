@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "console/run_end.h"
+#include "console/console_ending.h"
 #include "listing/listing.h"
 #include "pascals/scan.h"
 #include "scanner/scanner.h"
@@ -17,10 +17,11 @@ MemoryRun::MemoryRun(std::string_view source, std::string_view console_input)
     : source_handle_(memory_file(source)),
       output_handle_(memory_file({})),
       console_handle_(memory_file(console_input)) {
+  io.ending = &console_ending;
   io.console_output.system_handle = output_handle_;
   io.console_input.system_handle = console_handle_;
   attach_source(io.source, source_handle_);
-  init_vocabulary(state);
+  start_listing(state);
   state.found.wanted = true;
 }
 
@@ -41,15 +42,10 @@ bool MemoryRun::run_step(Step step) {
 
 bool MemoryRun::scan() {
   return run_step([this] {
-    Step step = Step::passed_over;
-    while (step == Step::passed_over) {
-      step = scan_step(state, io);
-      const FoundRecords& found = state.found;
-      for (int m = 0; m < found.mark_count; ++m) {
-        records.push_back(record_text(found.marks[static_cast<std::size_t>(m)]));
-      }
-      if (found.has_symbol) records.push_back(record_text(found.symbol));
-    }
+    run_scan(state, io, [this](FoundRecords& found) {
+      take_found(found, [this](const auto& record) { records.push_back(record_text(record)); });
+      return !found.has_symbol;  // a comment or an illegal character only: on to the symbol
+    });
   });
 }
 

@@ -201,5 +201,24 @@ TEST(LineReader, LineOfMorePositionsThanCanBeCountedEndsTheRun) {
   EXPECT_EQ(run.state.line_number, 1);  // the next line was never read
 }
 
+// The run starts from these fields whatever they held, so a run after start_listing lists a
+// source as a fresh one does, marks included.
+TEST(LineReader, StartListingGivesTheLineReaderAndTheMarksTheirStart) {
+  const std::string source = "a $ b\r\n$ c\r\n";
+  testing::MemoryRun fresh(source);
+  ASSERT_EQ(fresh.scan_to_end(), 0);
+  testing::MemoryRun run(source);
+  run.state.line_number = 7;
+  run.state.line_length = 3;
+  run.state.column = 1;
+  run.state.current_char = 'x';
+  run.state.error_column = 9;
+  run.state.reported_errors.set(21);
+  start_listing(run.state);
+  EXPECT_TRUE(run.state.reported_errors.none());
+  ASSERT_EQ(run.scan_to_end(), 0);
+  EXPECT_EQ(run.output(), fresh.output());
+}
+
 }  // namespace
 }  // namespace pascals

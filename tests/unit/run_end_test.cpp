@@ -1,4 +1,4 @@
-#include "console/run_end.h"
+#include "streams/run_end.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "console/console_ending.h"
 #include "support/memory_run.h"
 
 namespace pascals {
@@ -27,6 +28,7 @@ namespace {
 
 void report_written_to(int handle) {
   TextStreams io;
+  io.ending = &console_ending;
   io.console_output.system_handle = handle;
   fail_nested(io, 20);
   EXPECT_TRUE(io.run_ended);

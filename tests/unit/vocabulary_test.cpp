@@ -29,6 +29,27 @@ Symbol symbol_named(const std::string& name) {
   return Symbol::intcon;
 }
 
+// The vocabulary as the documents count it (docs/library.md, docs/page.md): a symbol added to
+// the list fails here first, so that its counts are seen to and told.
+TEST(Vocabulary, CountsAndOrderAreThoseTheDocumentsGive) {
+  EXPECT_EQ(symbol_count, 51);
+  EXPECT_EQ(name_of(Symbol::intcon), "intcon");
+  EXPECT_EQ(static_cast<int>(Symbol::thensy), 50);
+  std::string words;
+  for (const Word10& word : keyword_table) words += word_of(word) + " ";
+  EXPECT_EQ(keyword_count, 27);
+  EXPECT_EQ(words,
+            "and array begin case const div do downto else end for function if mod not of or "
+            "procedure program record repeat then to type until var while ");
+  std::string characters;
+  for (const auto& [character, symbol] : vocabulary_detail::special_characters) {
+    characters += std::string(character) + name_of(symbol) + " ";
+  }
+  EXPECT_EQ(characters,
+            "+plus -minus *times /rdiv &andsy =egl #neg (lparent )rparent [lbrack ]rbrack "
+            ",comma ;semicolon ");
+}
+
 TEST(Vocabulary, EveryReservedWordScansToTheNameOfItsSymbolAndANearMissToIdent) {
   for (std::size_t k = 0; k < keyword_table.size(); ++k) {
     const std::string word = word_of(keyword_table[k]);
@@ -60,25 +81,6 @@ TEST(Vocabulary, EveryCharacterAloneScansToWhatTheSymbolListSpells) {
     }
     EXPECT_EQ(found_symbols(std::string(1, c)), expected) << code;
   }
-}
-
-// The run starts from these fields whatever they held, so a run after init_vocabulary lists a
-// source as a fresh one does, marks included.
-TEST(Vocabulary, InitGivesTheLineReaderItsStart) {
-  const std::string source = "a $ b\r\n$ c\r\n";
-  testing::MemoryRun fresh(source);
-  ASSERT_EQ(fresh.scan_to_end(), 0);
-  testing::MemoryRun run(source);
-  run.state.line_number = 7;
-  run.state.line_length = 3;
-  run.state.column = 1;
-  run.state.current_char = 'x';
-  run.state.error_column = 9;
-  run.state.reported_errors.set(21);
-  init_vocabulary(run.state);
-  EXPECT_TRUE(run.state.reported_errors.none());
-  ASSERT_EQ(run.scan_to_end(), 0);
-  EXPECT_EQ(run.output(), fresh.output());
 }
 
 }  // namespace

@@ -1,17 +1,15 @@
 // The in-process scan: a run without a console, its records taken as the scanner finds them, its
 // listing appended to the caller's string or written nowhere.
-#include "scanner/scanner.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
-#include "console/run_end.h"
+#include "listing/listing.h"
 #include "pascals/scan.h"
-#include "platform/system_error.h"
-#include "scanner/vocabulary.h"
+#include "scanner/scanner.h"
 #include "state/scan_state.h"
+#include "streams/run_end.h"
 #include "streams/source_text.h"
 #include "streams/text_streams.h"
 
@@ -34,12 +32,11 @@ struct Scanner::Run {
   const RecordHandlers* handlers = nullptr;
 
   explicit Run(std::string* listing) {
-    io.has_console = false;
     io.console_input.system_handle = platform::no_handle;
     io.console_output.target = listing != nullptr ? OutputTarget::memory : OutputTarget::none;
     io.console_output.memory = listing;
     state.found.wanted = true;
-    init_vocabulary(state);
+    start_listing(state);
   }
   // Allocated with malloc, which returns null when memory runs out: the library's operator new,
   // even its non-throwing form, throws internally, and then the exception cannot be allocated.
@@ -65,13 +62,6 @@ struct Scanner::Run {
     owns_handle = false;
   }
 
-  // Ends the run before it began, for a source that could not be opened.
-  void fail_to_open(std::uint16_t number, int system_error) {
-    io.io_error = number;
-    io.system_error = system_error;
-    end_run(io, number);
-  }
-
   // The end's record; the file is closed once it is reached.
   EndRecord end() {
     close();
@@ -93,40 +83,24 @@ const Record& out_of_memory_end() {
   return end;
 }
 
+// A source that cannot be opened ends the run before it began, as a failed statement does.
 void open_path(Scanner::Run& run, const char* path) {
-  const OpenedFile file = open_file(path);
-  if (file.directory) {
-    run.fail_to_open(access_refused, EISDIR);
-  } else if (file.handle == platform::no_handle) {
-    run.fail_to_open(map_open_error(file.error, path), file.error);
-  } else {
-    run.read_from(file.handle);
-    run.owns_handle = true;
+  const platform::Handle file = open_source_file(run.io, path);
+  if (file == platform::no_handle) {
+    check_io(run.io);
+    return;
   }
+  run.read_from(file);
+  run.owns_handle = true;
 }
 
 void read_descriptor(Scanner::Run& run, int descriptor) {
   if (platform::file_kind(descriptor).directory) {
-    run.fail_to_open(access_refused, EISDIR);
-  } else {
-    run.read_from(descriptor);
+    refuse_directory(run.io);
+    check_io(run.io);
+    return;
   }
-}
-
-// Gives the next record of the last step that was not taken yet to `take`; false when none is
-// left.
-template <typename Take>
-bool take_untaken(FoundRecords& found, Take&& take) {
-  if (found.taken < found.mark_count) {
-    take(found.marks[static_cast<std::size_t>(found.taken++)]);
-    return true;
-  }
-  if (found.has_symbol && found.taken == found.mark_count) {
-    ++found.taken;
-    take(found.symbol);
-    return true;
-  }
-  return false;
+  run.read_from(descriptor);
 }
 
 // Calls the caller's handler for a record of its kind; either handler may be null.
@@ -140,25 +114,16 @@ struct HandlerCaller {
   }
 };
 
-// The one loop that drives a scan: step after step until the run ends. With handlers, each
-// step's records count as taken and are handed over at once; without (the pull form), the loop
-// stops at the first step that found any, and leaves them to be taken. Out of line, so that it
-// stays the one caller of scan_step, whose code then lies within this loop.
+// The library's scan: step after step until the run ends. With handlers, each step's records are
+// handed over at once; without (the pull form), it stops at the first step that found any, and
+// leaves them to be taken. Out of line, so that it stays the one caller of scan_step, whose code
+// then lies within this loop.
 [[gnu::noinline]] void scan_steps(Scanner::Run& run) {
-  FoundRecords& found = run.state.found;
-  while (!run.io.run_ended) {
-    scan_step(run.state, run.io);
-    if (run.handlers == nullptr) {
-      if (found.mark_count > 0 || found.has_symbol) return;
-      continue;
-    }
-    const HandlerCaller call_handler{*run.handlers};
-    found.taken = found.mark_count + (found.has_symbol ? 1 : 0);
-    for (int m = 0; m < found.mark_count; ++m) {
-      call_handler(found.marks[static_cast<std::size_t>(m)]);
-    }
-    if (found.has_symbol) call_handler(found.symbol);
-  }
+  run_scan(run.state, run.io, [&run](FoundRecords& found) {
+    if (run.handlers == nullptr) return found.mark_count == 0 && !found.has_symbol;
+    take_found(found, HandlerCaller{*run.handlers});
+    return true;
+  });
 }
 
 // The pull form's way to records: the next one found goes to `take`, after as many scan steps
@@ -166,7 +131,7 @@ struct HandlerCaller {
 template <typename Take>
 bool take_next_record(Scanner::Run& run, Take&& take) {
   for (;;) {
-    if (take_untaken(run.state.found, take)) return true;
+    if (take_found(run.state.found, take, 1) > 0) return true;
     if (run.io.run_ended) return false;
     run.handlers = nullptr;
     scan_steps(run);
@@ -176,8 +141,7 @@ bool take_next_record(Scanner::Run& run, Take&& take) {
 // Hands every record of `run` to `handlers`, those a scanner left of its last step first, and
 // returns the end's status.
 ScanStatus deliver(Scanner::Run& run, const RecordHandlers& handlers) {
-  while (take_untaken(run.state.found, HandlerCaller{handlers})) {
-  }
+  take_found(run.state.found, HandlerCaller{handlers});
   run.handlers = &handlers;
   scan_steps(run);
   return run.end().status;

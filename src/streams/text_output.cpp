@@ -1,4 +1,4 @@
-#include "streams/console_output.h"
+#include "streams/text_output.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "console/run_end.h"
+#include "console/console_ending.h"
 
 #include <array>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "console/console_input.h"
 #include "platform/platform.h"
-#include "streams/console_output.h"
+#include "streams/text_output.h"
 
 namespace pascals {
 
@@ -36,25 +36,12 @@ void write_place_line(TextStreams& io, std::uint32_t place) {
   end_statement(io);
 }
 
-}  // namespace
-
-std::uint32_t statement_place(const char* file, std::uint32_t line) {
-  const char* base = std::strrchr(file, '/');
-  std::string_view name = base != nullptr ? base + 1 : file;
-  std::uint32_t hash = 2166136261u;  // FNV-1a over the file's base name, then the line
-  for (const char c : name) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
-  for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((line >> shift) & 0xFF)) * 16777619u;
-  return hash;
-}
-
-[[gnu::noinline]] void fail_run(TextStreams& io, std::uint16_t number, std::uint32_t place) {
-  if (io.run_ended) return;
-  end_run(io, number);
-  if (!io.has_console) return;
+// The run-time error report of error `number` at `place`, on the console output.
+void write_error_report(TextStreams& io, std::uint16_t number, std::uint32_t place,
+                        std::uintptr_t failed_call) {
   io.io_error = 0;  // for the report's own writes
   CallChain chain;
-  chain.count = platform::collect_call_chain(
-      chain.places, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+  chain.count = platform::collect_call_chain(chain.places, failed_call);
   const int max_calls = platform::is_character_device(io.console_output.system_handle)
                             ? max_calls_to_console
                             : max_calls_otherwise;
@@ -77,16 +64,17 @@ std::uint32_t statement_place(const char* file, std::uint32_t line) {
   io.io_error = number;
 }
 
-void finish_run(TextStreams& io) {
-  if (io.run_ended) return;
-  if (io.has_console) {
-    // A source on standard input gives back what it buffered and did not use, so that the line
-    // read here is the one after the source's end.
-    if (io.source.is_standard_input) move_unread(io.source.stream, io.console_input);
-    discard_console_line(io);
-    check_io(io);
-  }
-  end_run(io, 0);
+// Reads and discards the console line the user ends the run with (Enter).
+void read_last_line(TextStreams& io) {
+  // A source on standard input gives back what it buffered and did not use, so that the line
+  // read here is the one after the source's end.
+  if (io.source.is_standard_input) move_unread(io.source.stream, io.console_input);
+  discard_console_line(io);
+  check_io(io);
 }
+
+}  // namespace
+
+const RunEnding console_ending{read_last_line, write_error_report};
 
 }  // namespace pascals

@@ -1,4 +1,4 @@
-#include "streams/console_output.h"
+#include "streams/text_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace pascals {
 namespace {
 
-class ConsoleOutputTest : public ::testing::Test {
+class TextOutputTest : public ::testing::Test {
  protected:
   void SetUp() override { io.console_output.system_handle = testing::memory_file({}); }
   void TearDown() override { close(io.console_output.system_handle); }
@@ -20,7 +20,7 @@ class ConsoleOutputTest : public ::testing::Test {
   TextStreams io;
 };
 
-TEST_F(ConsoleOutputTest, HelpersFormatTheirFields) {
+TEST_F(TextOutputTest, HelpersFormatTheirFields) {
   write_integer(io, 0, 5);
   write_integer(io, 123456, 5);
   write_integer(io, -42, 5);
@@ -35,7 +35,7 @@ TEST_F(ConsoleOutputTest, HelpersFormatTheirFields) {
   EXPECT_EQ(written(), "    0123456  -42-2147483648" + std::string(19, ' ') + "7  xyz\r\n");
 }
 
-TEST_F(ConsoleOutputTest, StatementLongerThanTheBufferGoesOutWhole) {
+TEST_F(TextOutputTest, StatementLongerThanTheBufferGoesOutWhole) {
   write_char(io, '^', 1000);
   end_statement(io);
   const std::string out = written();
@@ -44,7 +44,7 @@ TEST_F(ConsoleOutputTest, StatementLongerThanTheBufferGoesOutWhole) {
   EXPECT_EQ(io.io_error, 0);
 }
 
-TEST_F(ConsoleOutputTest, NothingIsWrittenWhileAnErrorIsSet) {
+TEST_F(TextOutputTest, NothingIsWrittenWhileAnErrorIsSet) {
   io.io_error = 5;
   write_text(io, "lost");
   end_statement(io);
@@ -54,7 +54,7 @@ TEST_F(ConsoleOutputTest, NothingIsWrittenWhileAnErrorIsSet) {
   EXPECT_EQ(written(), "kept");
 }
 
-TEST_F(ConsoleOutputTest, WholeStatementsGoOutAsTheyAre) {
+TEST_F(TextOutputTest, WholeStatementsGoOutAsTheyAre) {
   write_statement(io, "one ");
   const std::string long_text(600, 'L');
   write_statement(io, long_text);  // longer than the buffer: in pieces, but whole
@@ -64,7 +64,7 @@ TEST_F(ConsoleOutputTest, WholeStatementsGoOutAsTheyAre) {
   EXPECT_EQ(written(), "one " + long_text + "b");
 }
 
-TEST(ConsoleOutput, TargetsTakeTheSameBytes) {
+TEST(TextOutput, TargetsTakeTheSameBytes) {
   TextStreams io;
   std::string listing;
   io.console_output.target = OutputTarget::memory;
@@ -79,7 +79,7 @@ TEST(ConsoleOutput, TargetsTakeTheSameBytes) {
   EXPECT_EQ(listing.size(), 306u);
 }
 
-TEST(ConsoleOutput, FailedWriteIsError101) {
+TEST(TextOutput, FailedWriteIsError101) {
   TextStreams io;
   io.console_output.system_handle = open("/dev/full", O_WRONLY);
   ASSERT_GE(io.console_output.system_handle, 0);
@@ -91,7 +91,7 @@ TEST(ConsoleOutput, FailedWriteIsError101) {
 
 // A statement whose item fails leaves nothing of itself behind: the next statement after the error
 // is cleared starts with an empty buffer.
-TEST(ConsoleOutput, FailedItemLeavesNothingOfItsStatement) {
+TEST(TextOutput, FailedItemLeavesNothingOfItsStatement) {
   TextStreams io;
   io.console_output.system_handle = open("/dev/full", O_WRONLY);
   ASSERT_GE(io.console_output.system_handle, 0);
