@@ -28,6 +28,9 @@ namespace pascals::judge {
 namespace {
 
 constexpr std::size_t kept_errors = std::size_t{64} * 1024;
+// How often output that comes slowly is taken, and what a tick must bring to count as fast.
+constexpr long long output_tick_milliseconds = 2;
+constexpr std::size_t fast_output_bytes = std::size_t{16} * 1024;
 constexpr rlim_t open_files_limit = 256;
 
 // The environment the program gets, and nothing else of the judge's: PATH as the judge has it,
@@ -396,6 +399,10 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
                                     std::chrono::duration<double>(limits.seconds));
   bool output_open = true;
   bool errors_open = true;
+  // The program's output is taken a tick at a time while it comes slowly, so that its many
+  // small writes do not each wake the judge (a pipe wakes its reader only when it was empty);
+  // at once while it comes faster than a tick takes it.
+  bool coming_fast = false;
   for (;;) {
     if (has_ended(pid)) {
       run.end = RunEnd::exited;
@@ -412,17 +419,18 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
       break;
     }
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-    if (ended_handle < 0) wait = std::min<long long>(wait, 5);
-    pollfd watched[3] = {{output_open ? started.output : -1, POLLIN, 0},
-                         {errors_open ? started.errors : -1, POLLIN, 0},
+    wait = std::min<long long>(wait, ended_handle < 0 ? 5 : output_tick_milliseconds);
+    const bool watch_pipes = coming_fast;
+    pollfd watched[3] = {{watch_pipes && output_open ? started.output : -1, POLLIN, 0},
+                         {watch_pipes && errors_open ? started.errors : -1, POLLIN, 0},
                          {ended_handle, POLLIN, 0}};
     if (::poll(watched, 3, static_cast<int>(wait)) < 0 && errno != EINTR) break;
-    if (watched[0].revents != 0) {
+    const std::size_t had = run.output.size();
+    if (output_open) {
       output_open = read_available(started.output, run.output, limits.output_bytes + 1);
     }
-    if (watched[1].revents != 0) {
-      errors_open = read_available(started.errors, run.errors, kept_errors);
-    }
+    if (errors_open) errors_open = read_available(started.errors, run.errors, kept_errors);
+    coming_fast = run.output.size() - had >= fast_output_bytes;
   }
   // Nothing it started outlives the run; then what is already in the pipes is taken.
   const int wait_status = end_started(started);
