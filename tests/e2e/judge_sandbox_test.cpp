@@ -24,7 +24,6 @@ namespace pascals::e2e {
 namespace {
 
 const std::string judged_dir = PASCALS_JUDGED_DIR;
-constexpr uid_t nobody = 65534;
 
 struct Judged {
   int status = -1;
