@@ -20,7 +20,7 @@ constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t blank = ' ';
 
 // Makes room for `count` more stored positions while the line keeps within `most`. Past them the
-// line is too long for its positions to be counted (error 75); memory that cannot be had is
+// line is too long for its positions to be counted (error 75); running out of memory is
 // error 12. Growing by doubling keeps the moves few.
 bool make_room(ScanState& state, TextStreams& io, std::int64_t count, std::int32_t most) {
   LineBuffer& line = state.line_buffer;

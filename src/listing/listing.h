@@ -14,7 +14,7 @@ void start_listing(ScanState& state);
 
 // Reads, lists and stores the next source line, then delivers its first position; at the end of
 // the source writes the closing message and ends the run instead. A line that needs more memory
-// than can be had ends the run with error 12, one of more positions than a column can count with
+// than there is ends the run with error 12, one of more positions than a column can count with
 // error 75. Once the run has ended it does nothing.
 void read_next_line(ScanState& state, TextStreams& io);
 
