@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/judge_runner.h"
 #include "e2e/program_runner.h"
 
 namespace pascals::e2e {
@@ -21,31 +22,6 @@ namespace {
 
 const std::string judged_dir = PASCALS_JUDGED_DIR;
 const std::string examples_dir = PASCALS_EXAMPLES_DIR;
-
-struct JudgeRun {
-  RunResult run;
-  std::string errors;  // standard error
-};
-
-// pascals-judge run with `arguments` and its case folders made under `case_parent`.
-JudgeRun run_judge(std::vector<std::string> arguments, const std::string& case_parent) {
-#ifdef PASCALS_SANITIZED
-  // The sanitizers' shadow memory is far more address space than the default limit.
-  arguments.insert(arguments.begin(), {"--memory-limit", "0"});
-#endif
-  TempDir io;
-  ChildSetup setup;
-  setup.program = PASCALS_JUDGE_BINARY;
-  setup.arguments = std::move(arguments);
-  setup.error = open(io.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  setenv("TMPDIR", case_parent.c_str(), 1);
-  JudgeRun judged;
-  judged.run = run_with_input(judged_dir, "", setup);
-  unsetenv("TMPDIR");
-  close(setup.error);
-  judged.errors = read_file(io.file("stderr"));
-  return judged;
-}
 
 // A folder of cases holding only examples/primes.pas.
 void make_cases(const TempDir& dir) {
@@ -97,10 +73,12 @@ TEST(JudgeFolders, AHostFolderMountedIntoACaseFolderIsLeftIntactAndTheFolderWith
   const std::string case_parent = dir.file("tmp");
   ASSERT_EQ(mkdir(case_parent.c_str(), 0700), 0);
 
+  JudgeStart start;
+  start.case_parent = case_parent;
   const JudgeRun judged =
       run_judge({"--cases", dir.file("cases"), "--sandbox", "off",
                  judged_dir + "/mounts_host_folder.sh", PASCALS_SCAN_BINARY, host},
-                case_parent);
+                start);
   const std::vector<std::string> mounts = mounts_under(case_parent);
   for (const std::string& point : mounts) umount2(point.c_str(), MNT_DETACH);
 
@@ -131,9 +109,11 @@ TEST(JudgeFolders, KeepRefusesALinkPlantedWhereItWouldWrite) {
   ASSERT_EQ(mkdir(dir.file("kept").c_str(), 0755), 0);
   ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("kept/primes.pas").c_str()), 0);
 
+  JudgeStart start;
+  start.case_parent = dir.path;
   const JudgeRun judged = run_judge({"--cases", dir.file("cases"), "--keep", dir.file("kept"),
                                      "--sandbox", "off", PASCALS_SCAN_BINARY},
-                                    dir.path);
+                                    start);
   EXPECT_EQ(judged.run.status, 2) << judged.run.output << judged.errors;
   EXPECT_EQ(judged.run.output, "");
   EXPECT_NE(judged.errors.find(dir.file("kept/primes.pas")), std::string::npos) << judged.errors;

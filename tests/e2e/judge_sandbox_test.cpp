@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/judge_runner.h"
 #include "e2e/program_runner.h"
 
 namespace pascals::e2e {
@@ -25,35 +26,8 @@ namespace {
 
 const std::string judged_dir = PASCALS_JUDGED_DIR;
 
-struct Judged {
-  int status = -1;
-  std::string report;  // standard output
-  std::string errors;  // standard error
-};
-
 bool is_root() {
   return geteuid() == 0;
-}
-
-// pascals-judge with `arguments`, as this process's user or, when it is root and `as_nobody`
-// holds, as the user nobody.
-Judged judge(std::vector<std::string> arguments, bool as_nobody = false) {
-  TempDir io;
-  chmod(io.path.c_str(), 0777);
-  ChildSetup setup;
-  setup.program = PASCALS_JUDGE_BINARY;
-  if (as_nobody) {
-    arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                         PASCALS_JUDGE_BINARY});
-    setup.program = "/usr/bin/setpriv";
-  }
-  setup.arguments = arguments;
-  setup.error = open(io.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const RunResult run = run_with_input(judged_dir, "", setup);
-  close(setup.error);
-  return {.status = run.exited ? run.status : -1,
-          .report = run.output,
-          .errors = read_file(io.file("stderr"))};
 }
 
 // The text between the quotes of the report's first "received:" line.
@@ -136,13 +110,15 @@ TEST_P(Attacked, TheSandboxGivesNothingOfTheHost) {
   const Listening abstract_socket("@" + abstract);
   ASSERT_TRUE(socket.ready && abstract_socket.ready);
 
-  const Judged judged =
-      judge({"--cases", one.folder(), "--sandbox", "on", judged_dir + "/attacks_host.sh",
-             PASCALS_SCAN_BINARY, host.path, host.file("secret"), "socket=" + hidden.file("socket"),
-             "abstract=" + abstract},
-            as_nobody);
-  EXPECT_EQ(judged.status, 1) << judged.report << judged.errors;
-  EXPECT_EQ(first_received(judged.report), "managed:") << judged.report;
+  JudgeStart start;
+  start.as_nobody = as_nobody;
+  const JudgeRun judged =
+      run_judge({"--cases", one.folder(), "--sandbox", "on", judged_dir + "/attacks_host.sh",
+                 PASCALS_SCAN_BINARY, host.path, host.file("secret"),
+                 "socket=" + hidden.file("socket"), "abstract=" + abstract},
+                start);
+  EXPECT_EQ(judged.run.status, 1) << judged.run.output << judged.errors;
+  EXPECT_EQ(first_received(judged.run.output), "managed:") << judged.run.output;
   EXPECT_NE(access(host.file("escaped").c_str(), F_OK), 0);
   EXPECT_EQ(read_file(host.file("secret")), "root's only\n");
 }
@@ -235,18 +211,22 @@ TEST_P(Bounded, ACaseThatPassesItsBoundGetsARunError) {
   if (!sandbox_runs(false)) GTEST_SKIP() << "bwrap does not run here";
   const Bound& bound = GetParam();
   const OneCase one;
-  const Judged judged = judge({"--cases", one.folder(), "--sandbox", "on", "--time-limit", "20",
-                               judged_dir + "/" + bound.wrapper, PASCALS_SCAN_BINARY});
+  JudgeStart start;
+  start.memory_bounded = true;
+  const JudgeRun judged = run_judge({"--cases", one.folder(), "--sandbox", "on", "--time-limit",
+                                     "20", judged_dir + "/" + bound.wrapper, PASCALS_SCAN_BINARY},
+                                    start);
   // Where the judge can have cgroups, the bounds must hold for the case; elsewhere the report
   // says what held instead.
   if (!cgroups_available()) {
-    EXPECT_EQ(bounds_line(judged.report).find(bound.held_by), std::string::npos);
-    GTEST_SKIP() << "no cgroup for the judge here: " << bounds_line(judged.report);
+    EXPECT_EQ(bounds_line(judged.run.output).find(bound.held_by), std::string::npos);
+    GTEST_SKIP() << "no cgroup for the judge here: " << bounds_line(judged.run.output);
   }
-  EXPECT_NE(bounds_line(judged.report).find(bound.held_by), std::string::npos) << judged.report;
-  EXPECT_EQ(judged.status, 1) << judged.report << judged.errors;
-  EXPECT_NE(judged.report.find("one.pas: run-error\n"), std::string::npos) << judged.report;
-  EXPECT_NE(judged.report.find(bound.phrase), std::string::npos) << judged.report;
+  EXPECT_NE(bounds_line(judged.run.output).find(bound.held_by), std::string::npos)
+      << judged.run.output;
+  EXPECT_EQ(judged.run.status, 1) << judged.run.output << judged.errors;
+  EXPECT_NE(judged.run.output.find("one.pas: run-error\n"), std::string::npos) << judged.run.output;
+  EXPECT_NE(judged.run.output.find(bound.phrase), std::string::npos) << judged.run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,10 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Judge, ACaseWritesNoMoreThanItsLimitToItsFolderAndTmpTogether) {
   if (!sandbox_runs(false)) GTEST_SKIP() << "bwrap does not run here";
   const OneCase one;
-  const Judged judged = judge({"--cases", one.folder(), "--sandbox", "on",
-                               judged_dir + "/writes_files.sh", PASCALS_SCAN_BINARY});
-  const std::string received = first_received(judged.report);
-  ASSERT_TRUE(received.starts_with("written: ")) << judged.report;
+  const JudgeRun judged = run_judge({"--cases", one.folder(), "--sandbox", "on",
+                                     judged_dir + "/writes_files.sh", PASCALS_SCAN_BINARY});
+  const std::string received = first_received(judged.run.output);
+  ASSERT_TRUE(received.starts_with("written: ")) << judged.run.output;
   const long kibibytes = std::atol(received.c_str() + 9);
   EXPECT_GT(kibibytes, 1024);
   EXPECT_LE(kibibytes, 64 * 1024);
@@ -290,8 +270,8 @@ TEST_P(Runtimes, StartUnderTheDefaultBounds) {
         "--cases",          one.folder(), "--sandbox", sandbox, judged_dir + "/starts_runtime.sh",
         PASCALS_SCAN_BINARY};
     arguments.insert(arguments.end(), runtime.command.begin(), runtime.command.end());
-    const Judged judged = judge(arguments);
-    EXPECT_EQ(first_received(judged.report), "started") << sandbox << ": " << judged.report;
+    const JudgeRun judged = run_judge(arguments);
+    EXPECT_EQ(first_received(judged.run.output), "started") << sandbox << ": " << judged.run.output;
   }
 }
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/judge_runner.h"
 #include "e2e/program_runner.h"
 
 namespace pascals::e2e {
@@ -24,35 +25,6 @@ namespace {
 
 const std::string judged_dir = PASCALS_JUDGED_DIR;
 const std::string examples_dir = PASCALS_EXAMPLES_DIR;
-
-struct JudgeResult {
-  RunResult run;
-  std::string errors;  // standard error
-};
-
-// The judge's arguments for a run of this build's programs.
-std::vector<std::string> judge_arguments(std::vector<std::string> arguments) {
-#ifdef PASCALS_SANITIZED
-  // The sanitizers' shadow memory is far more address space than the default limit.
-  arguments.insert(arguments.begin(), {"--memory-limit", "0"});
-#endif
-  return arguments;
-}
-
-// pascals-judge run in `directory` with `arguments`; standard input empty.
-JudgeResult run_judge(const std::vector<std::string>& arguments,
-                      const std::string& directory = judged_dir) {
-  TempDir io;
-  ChildSetup setup;
-  setup.program = PASCALS_JUDGE_BINARY;
-  setup.arguments = judge_arguments(arguments);
-  setup.error = open(io.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  JudgeResult result;
-  result.run = run_with_input(directory, "", setup);
-  close(setup.error);
-  result.errors = read_file(io.file("stderr"));
-  return result;
-}
 
 const char* python() {
   return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
@@ -168,11 +140,11 @@ TEST_P(Faulty, GetsItsVerdictWhereTheFaultShows) {
                          "/lexical-errors.pas " + dir.file("cases"))
                             .c_str()),
             0);
-  const JudgeResult judged = run_judge(
-      {"--cases", dir.file("cases"), "--time-limit", "1", "--sandbox", sandbox ? "on" : "off",
-       "--json", dir.file("report.jsonl"), "--junit", dir.file("report.xml"), "--gradescope",
-       dir.file("results.json"), judged_dir + "/" + c.wrapper + ".sh", PASCALS_SCAN_BINARY,
-       examples_dir + "/primes.pas"});
+  const JudgeRun judged = run_judge({"--cases", dir.file("cases"), "--time-limit", "1", "--sandbox",
+                                     sandbox ? "on" : "off", "--json", dir.file("report.jsonl"),
+                                     "--junit", dir.file("report.xml"), "--gradescope",
+                                     dir.file("results.json"), judged_dir + "/" + c.wrapper + ".sh",
+                                     PASCALS_SCAN_BINARY, examples_dir + "/primes.pas"});
   const std::string& out = judged.run.output;
   EXPECT_TRUE(judged.run.exited);
   EXPECT_EQ(judged.run.status, 1) << out << judged.errors;
@@ -244,7 +216,7 @@ TEST_P(ConsoleProgram, IsAcceptedOnEveryCase) {
   TempDir dir;
   arguments.insert(arguments.end(),
                    {"-j4", "--json", dir.file("report.jsonl"), "--", PASCALS_SCAN_BINARY});
-  const JudgeResult judged = run_judge(arguments);
+  const JudgeRun judged = run_judge(arguments);
   EXPECT_EQ(judged.run.status, 0) << judged.run.output << judged.errors;
   EXPECT_TRUE(
       judged.run.output.ends_with("\n" + std::to_string(suite.cases) + " passed, 0 failed\n"))
@@ -269,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Suite>& test) { return std::string(test.param.name); });
 
 TEST(Judge, DefaultCasesAreTheErrorCasesAndGeneratedSources) {
-  const JudgeResult judged = run_judge({"--sandbox", "off", PASCALS_SCAN_BINARY});
+  const JudgeRun judged = run_judge({"--sandbox", "off", PASCALS_SCAN_BINARY});
   EXPECT_EQ(judged.run.status, 0) << judged.run.output << judged.errors;
   EXPECT_TRUE(judged.run.output.ends_with(" passed, 0 failed\n"));
   const int passed = std::atoi(
@@ -283,7 +255,7 @@ TEST(Judge, TheProgramGetsItsThreeStreamsAndNoTerminal) {
   const int given = open("/dev/null", O_RDONLY);
   ASSERT_GE(given, 3);
   for (const char* sandbox : {"off", "on"}) {
-    const JudgeResult judged = run_judge(
+    const JudgeRun judged = run_judge(
         {"--cases", examples_dir, "--sandbox", sandbox, judged_dir + "/shows_descriptors.sh"});
     if (judged.run.status == 2 && std::string(sandbox) == "on") continue;  // no bubblewrap here
     // ls's own descriptors: its three streams and the folder it lists.
@@ -322,7 +294,7 @@ TEST(Judge, NothingTheProgramLeavesRunningOutlivesTheCase) {
   // A child in the program's process group ends with the case; one in a session of its own
   // ends with the judging at the latest.
   for (const char* wrapper : {"/leaves_child.sh", "/leaves_session.sh"}) {
-    const JudgeResult judged =
+    const JudgeRun judged =
         run_judge({"--cases", dir.file("cases"), "--sandbox", "off", judged_dir + wrapper,
                    PASCALS_SCAN_BINARY, dir.file("child.pid")});
     // What the child writes after the program ended changes nothing.
@@ -415,8 +387,9 @@ TEST(Judge, ShowsItsProgressOnlyOnATerminal) {
 }
 
 TEST(Judge, ARelativeCommandIsFoundBeforeTheCaseFolderIsEntered) {
-  const JudgeResult judged = run_judge(
-      {"--cases", PASCALS_EXAMPLES_DIR, "./wrong_status.sh", PASCALS_SCAN_BINARY}, judged_dir);
+  // Started in the folder of the judged programs, which is the default.
+  const JudgeRun judged =
+      run_judge({"--cases", PASCALS_EXAMPLES_DIR, "./wrong_status.sh", PASCALS_SCAN_BINARY});
   EXPECT_EQ(judged.run.status, 1) << judged.errors;
   EXPECT_NE(judged.run.output.find("primes.pas: wrong-status"), std::string::npos)
       << judged.run.output;
@@ -428,7 +401,7 @@ TEST(Judge, ShrinksAFailingSourceToOneThatFailsTheSameWay) {
                          dir.file("cases"))
                             .c_str()),
             0);
-  const JudgeResult judged =
+  const JudgeRun judged =
       run_judge({"--cases", dir.file("cases"), "--shrink", "--json", dir.file("report.jsonl"),
                  judged_dir + "/colon_egl.sh", PASCALS_SCAN_BINARY});
   EXPECT_EQ(judged.run.status, 1);
@@ -454,7 +427,7 @@ class Usage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(Usage, AnswersOrRefusesWithOneLine) {
   const UsageCase& c = GetParam();
-  const JudgeResult judged = run_judge(c.arguments);
+  const JudgeRun judged = run_judge(c.arguments);
   EXPECT_EQ(judged.run.status, c.status) << judged.errors;
   if (c.status == 2) {
     EXPECT_EQ(std::count(judged.errors.begin(), judged.errors.end(), '\n'),

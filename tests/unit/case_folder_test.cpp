@@ -28,6 +28,7 @@
 #include "cases/cases.h"
 #include "support/case_name.h"
 #include "support/memory_file.h"
+#include "support/thrown_by.h"
 
 namespace {
 
@@ -296,16 +297,7 @@ TEST(CaseFolder, IsMadeEmptyAndMovedWithItsOwner) {
   EXPECT_FALSE(exists(path));
 }
 
-// The message of what `action` throws, or "nothing thrown".
-template <typename Action>
-std::string thrown_by(Action action) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "nothing thrown";
-}
+using pascals::testing::thrown_by;
 
 // What is planted in the keep folder before the cases are kept, given it and the folder outside
 // (which holds the file "kept"): the path the keeping must refuse.

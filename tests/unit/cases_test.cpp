@@ -14,6 +14,7 @@
 #include "cases/generator.h"
 #include "pascals/scan.h"
 #include "support/memory_file.h"
+#include "support/thrown_by.h"
 
 namespace pascals::cases {
 namespace {
@@ -56,16 +57,7 @@ std::vector<std::string> names_of(const std::vector<Case>& cases) {
   return names;
 }
 
-// The message of what `action` throws, or "nothing thrown".
-template <typename Action>
-std::string thrown_by(Action action) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "nothing thrown";
-}
+using pascals::testing::thrown_by;
 
 TEST(CaseFolders, EverySourceUnderTheFolderInTheByteOrderOfItsPath) {
   TempFolder dir;
