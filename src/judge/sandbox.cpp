@@ -84,10 +84,10 @@ bool too_wide(const std::string& folder) {
 // The installation an interpreter found outside the system belongs to: the folder above its
 // "bin" or "shims" folder (a version manager's, or a prefix with its lib/), else its own folder.
 std::string installation_of(const std::string& interpreter) {
-  const std::string folder = folder_of(interpreter);
+  std::string folder = folder_of(interpreter);
   const std::string name = folder.substr(folder.rfind('/') + 1);
   if (name == "bin" || name == "shims") {
-    const std::string above = folder_of(folder);
+    std::string above = folder_of(folder);
     if (!too_wide(above)) return above;
   }
   return folder;
