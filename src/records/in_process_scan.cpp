@@ -119,9 +119,10 @@ struct HandlerCaller {
 // leaves them to be taken. Out of line, so that it stays the one caller of scan_step, whose code
 // then lies within this loop.
 [[gnu::noinline]] void scan_steps(Scanner::Run& run) {
-  run_scan(run.state, run.io, [&run](FoundRecords& found) {
-    if (run.handlers == nullptr) return found.mark_count == 0 && !found.has_symbol;
-    take_found(found, HandlerCaller{*run.handlers});
+  const RecordHandlers* const handlers = run.handlers;
+  run_scan(run.state, run.io, [handlers](FoundRecords& found) {
+    if (handlers == nullptr) return found.mark_count == 0 && !found.has_symbol;
+    take_found(found, HandlerCaller{*handlers});
     return true;
   });
 }
