@@ -107,12 +107,14 @@ bool on_path(const std::string& folder) {
 
 // The host's places the command needs besides the system: its own folder (its installation when
 // it is a tool found on PATH, as "python3 scan.py" is), its interpreters' installations, and the
-// folders of the files its arguments name. A place whose folder would be too wide is shown alone.
+// folders of the files its arguments name. A place whose folder would be too wide is shown alone,
+// and one too wide itself (an argument "/") not at all.
 std::vector<std::string> command_places(const std::vector<std::string>& command) {
   std::vector<std::string> places;
   const auto add = [&places](const std::string& file, const std::string& folder) {
     const std::string& place = too_wide(folder) ? file : folder;
-    if (!is_system_path(place) && std::find(places.begin(), places.end(), place) == places.end()) {
+    if (!too_wide(place) && !is_system_path(place) &&
+        std::find(places.begin(), places.end(), place) == places.end()) {
       places.push_back(place);
     }
   };

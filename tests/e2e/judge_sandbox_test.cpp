@@ -115,7 +115,7 @@ TEST_P(Attacked, TheSandboxGivesNothingOfTheHost) {
   const JudgeRun judged =
       run_judge({"--cases", one.folder(), "--sandbox", "on", judged_dir + "/attacks_host.sh",
                  PASCALS_SCAN_BINARY, host.path, host.file("secret"),
-                 "socket=" + hidden.file("socket"), "abstract=" + abstract},
+                 "socket=" + hidden.file("socket"), "abstract=" + abstract, "/"},
                 start);
   EXPECT_EQ(judged.run.status, 1) << judged.run.output << judged.errors;
   EXPECT_EQ(first_received(judged.run.output), "managed:") << judged.run.output;
