@@ -185,8 +185,9 @@ TEST(Judge, WhatTheRunsLeaveIsReapedAsItComes) {
     most = std::max(most, zombies_of(pid));
   }
   EXPECT_EQ(ended.status, 0);
-  // A run's own child waits for its run for a moment, and the reaper takes one at a time.
-  EXPECT_LE(most, 8);
+  // A few for each of the 4 workers at the most: an orphan waits only until the reaping thread
+  // is scheduled. Left to pile up, they would be one for each sandboxed case.
+  EXPECT_LE(most, 16);
 }
 
 // Whether this process could make cgroups with memory and process bounds: root with cgroup v1's
