@@ -37,8 +37,10 @@ void adopt_leftovers() {
 Reaping start_reaping() {
   const pid_t waiting = ::fork();
   if (waiting == 0) {
-    // Ends with the thread that made it, at the latest.
+    // Ends when it is killed, or with the thread that made it: not with a Ctrl-C at the
+    // terminal, which the judge itself answers.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signal, SIG_IGN);
     for (;;) ::pause();
   }
   return {.waiting = waiting};
