@@ -118,7 +118,7 @@ TEST_P(Attacked, TheSandboxGivesNothingOfTheHost) {
                  "socket=" + hidden.file("socket"), "abstract=" + abstract, "/"},
                 start);
   EXPECT_EQ(judged.run.status, 1) << judged.run.output << judged.errors;
-  EXPECT_EQ(first_received(judged.run.output), "managed:") << judged.run.output;
+  EXPECT_EQ(first_received(judged.run.output), "managed:") << judged.run.output << judged.errors;
   EXPECT_NE(access(host.file("escaped").c_str(), F_OK), 0);
   EXPECT_EQ(read_file(host.file("secret")), "root's only\n");
 }
@@ -244,7 +244,7 @@ TEST(Judge, ACaseWritesNoMoreThanItsLimitToItsFolderAndTmpTogether) {
   const JudgeRun judged = run_judge({"--cases", one.folder(), "--sandbox", "on",
                                      judged_dir + "/writes_files.sh", PASCALS_SCAN_BINARY});
   const std::string received = first_received(judged.run.output);
-  ASSERT_TRUE(received.starts_with("written: ")) << judged.run.output;
+  ASSERT_TRUE(received.starts_with("written: ")) << judged.run.output << judged.errors;
   const long kibibytes = std::atol(received.c_str() + 9);
   EXPECT_GT(kibibytes, 1024);
   EXPECT_LE(kibibytes, 64 * 1024);
@@ -272,7 +272,8 @@ TEST_P(Runtimes, StartUnderTheDefaultBounds) {
         PASCALS_SCAN_BINARY};
     arguments.insert(arguments.end(), runtime.command.begin(), runtime.command.end());
     const JudgeRun judged = run_judge(arguments);
-    EXPECT_EQ(first_received(judged.run.output), "started") << sandbox << ": " << judged.run.output;
+    EXPECT_EQ(first_received(judged.run.output), "started")
+        << sandbox << ": " << judged.run.output << judged.errors;
   }
 }
 
