@@ -193,8 +193,8 @@ std::string trial_run_fails(const Sandbox& sandbox) {
                    .report_number = 0};
   // No process bound: the trial's user may be another judging's at the same time, whose count
   // would be the trial's.
-  const ProgramRun run =
-      run_program(launch_inside(sandbox, {true_path}, empty, 0), {}, RunLimits{.seconds = 10, .processes = 0});
+  const ProgramRun run = run_program(launch_inside(sandbox, {true_path}, empty, 0), {},
+                                     RunLimits{.seconds = 10, .processes = 0});
   if (run.end == RunEnd::exited && run.status == 0) return {};
   std::string why = "bwrap does not run here";
   const std::string first_line = run.errors.substr(0, run.errors.find('\n'));
