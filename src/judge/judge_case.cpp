@@ -138,7 +138,7 @@ std::string bounds_shown(const JudgeSettings& settings) {
   std::string text = "memory ";
   text += settings.memory_bytes == 0
               ? "none"
-              : std::to_string(settings.memory_bytes >> 20) + " MiB for each " +
+              : mebibytes(settings.memory_bytes) + " for each " +
                     (in_group ? "case" + group : std::string("process (no cgroup)"));
   text += ", ";
   if (settings.processes == 0) {
@@ -150,7 +150,7 @@ std::string bounds_shown(const JudgeSettings& settings) {
   } else {
     text += "processes: no bound (no cgroup, no user of its own)";
   }
-  text += ", " + std::to_string(settings.sandbox.write_bytes >> 20) + " MiB written for each " +
+  text += ", " + mebibytes(settings.sandbox.write_bytes) + " written for each " +
           (settings.sandbox.used ? "case (its folder and /tmp)" : "file");
   return text;
 }

@@ -63,10 +63,8 @@ std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettin
       break;
     }
   }
-  if (threads.empty()) {
-    work(0);
-    stop_reaping(reaping);
-  }
+  // With no thread at all, the reaping was stopped above and only takes what is left.
+  if (threads.empty()) work(0);
   reap_until_stopped(reaping);
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);

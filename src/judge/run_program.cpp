@@ -234,10 +234,6 @@ GroupEnd ready_for_next(CaseGroup& group) {
   return end;
 }
 
-std::string mebibytes(std::uint64_t bytes) {
-  return std::to_string(bytes >> 20) + " MiB";
-}
-
 // For people: the bound of the run's group that it passed, or empty.
 std::string limit_passed(const GroupEnd& end, const RunLimits& limits) {
   if (end.memory_limit_hit) {
@@ -252,6 +248,10 @@ std::string limit_passed(const GroupEnd& end, const RunLimits& limits) {
 }
 
 }  // namespace
+
+std::string mebibytes(std::uint64_t bytes) {
+  return std::to_string(bytes >> 20) + " MiB";
+}
 
 std::string signal_name(int signal) {
   if (const char* const name = ::sigabbrev_np(signal)) return std::string("SIG") + name;
@@ -376,9 +376,6 @@ int start_error(const std::vector<std::string>& command, const std::string& fold
 ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits,
                        CaseGroup* group) {
   ProgramRun run;
-  if (group != nullptr && (group->kind == GroupKind::none || group->memory_folder.empty())) {
-    group = nullptr;
-  }
   Started started = start_program(launch, limits, group);
   if (started.error != 0) {
     if (group != nullptr) ready_for_next(*group);
@@ -420,9 +417,8 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
     }
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
     wait = std::min<long long>(wait, ended_handle < 0 ? 5 : output_tick_milliseconds);
-    const bool watch_pipes = coming_fast;
-    pollfd watched[3] = {{watch_pipes && output_open ? started.output : -1, POLLIN, 0},
-                         {watch_pipes && errors_open ? started.errors : -1, POLLIN, 0},
+    pollfd watched[3] = {{coming_fast && output_open ? started.output : -1, POLLIN, 0},
+                         {coming_fast && errors_open ? started.errors : -1, POLLIN, 0},
                          {ended_handle, POLLIN, 0}};
     if (::poll(watched, 3, static_cast<int>(wait)) < 0 && errno != EINTR) break;
     const std::size_t had = run.output.size();

@@ -48,14 +48,17 @@ struct ProgramRun {
 };
 
 // Runs `launch` with `input` written to its standard input, which then stays open; in `group`
-// unless it is null or of kind none, which is readied for the next run afterwards (or ended,
-// when it cannot be: its folders are then empty).
+// (one made and not ended) unless it is null. The group is readied for the next run afterwards,
+// or ended when it cannot be: its folders are then empty.
 ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits,
                        CaseGroup* group = nullptr);
 
 // The system's error number when `command` (its absolute path first) cannot be started in
 // `folder`, or 0; a program that starts is killed at once.
 int start_error(const std::vector<std::string>& command, const std::string& folder);
+
+// "1024 MiB": a bound in bytes for people.
+std::string mebibytes(std::uint64_t bytes);
 
 // "SIGSEGV", or "signal N" for one without a name.
 std::string signal_name(int signal);

@@ -202,8 +202,16 @@ std::string trial_run_fails(const Sandbox& sandbox) {
   return why;
 }
 
-std::string mebibytes(std::uint64_t bytes) {
-  return std::to_string(bytes >> 20) + " MiB";
+// No sandbox, for `why`, said with whose user the program then runs as.
+Sandbox no_sandbox(const std::string& why, bool root, std::uint64_t write_bytes) {
+  return {
+      .used = false,
+      .program = {},
+      .shown = "none (" + why + "): the program runs as " + (root ? "root" : "the judge's user"),
+      .system = {},
+      .command = {},
+      .own_users = false,
+      .write_bytes = write_bytes};
 }
 
 }  // namespace
@@ -211,16 +219,7 @@ std::string mebibytes(std::uint64_t bytes) {
 Sandbox choose_sandbox(SandboxMode mode, const std::vector<std::string>& command,
                        std::uint64_t write_bytes) {
   const bool root = ::geteuid() == 0;
-  if (mode == SandboxMode::off) {
-    return {.used = false,
-            .program = {},
-            .shown = root ? "none (--sandbox off): the program runs as root"
-                          : "none (--sandbox off): the program runs as the judge's user",
-            .system = {},
-            .command = {},
-            .own_users = false,
-            .write_bytes = write_bytes};
-  }
+  if (mode == SandboxMode::off) return no_sandbox("--sandbox off", root, write_bytes);
   int error = 0;
   Sandbox sandbox{.used = true,
                   .program = command_path("bwrap", error),
@@ -242,13 +241,7 @@ Sandbox choose_sandbox(SandboxMode mode, const std::vector<std::string>& command
         "); run as root, the judge runs a program without one only when given --sandbox off, "
         "and then the program runs as root with nothing between it and this machine");
   }
-  return {.used = false,
-          .program = {},
-          .shown = "none (" + why + "): the program runs as the judge's user",
-          .system = {},
-          .command = {},
-          .own_users = false,
-          .write_bytes = write_bytes};
+  return no_sandbox(why, root, write_bytes);
 }
 
 Launch launch_outside(const std::vector<std::string>& command, const std::string& folder) {

@@ -5,7 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace pascals::e2e {
+
+bool sandbox_runs(bool as_nobody) {
+  const std::string user = as_nobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  return std::system((user + "bwrap --unshare-all --ro-bind / / --dev /dev --proc /proc true "
+                             ">/dev/null 2>&1")
+                         .c_str()) == 0;
+}
 
 std::vector<std::string> judge_arguments(std::vector<std::string> arguments) {
 #ifdef PASCALS_SANITIZED

@@ -21,6 +21,9 @@ struct JudgeStart {
   bool memory_bounded = false;  // the default memory limit even in the sanitized build
 };
 
+// Whether bubblewrap runs here, for this process's user or for nobody.
+bool sandbox_runs(bool as_nobody = false);
+
 // `arguments` with the memory limit lifted in the sanitized build: the sanitizers' shadow memory
 // is far more than the default limit.
 std::vector<std::string> judge_arguments(std::vector<std::string> arguments);

@@ -58,13 +58,6 @@ struct OneCase {
   TempDir dir;
 };
 
-bool sandbox_runs(bool as_nobody) {
-  const std::string user = as_nobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  return std::system((user + "bwrap --unshare-all --ro-bind / / --dev /dev --proc /proc true "
-                             ">/dev/null 2>&1")
-                         .c_str()) == 0;
-}
-
 // A Unix socket listening at `path`, or at the abstract name `path` when it starts with '@'.
 struct Listening {
   explicit Listening(const std::string& path) : handle(socket(AF_UNIX, SOCK_STREAM, 0)) {
@@ -171,7 +164,7 @@ int zombies_of(pid_t pid) {
 }
 
 TEST(Judge, WhatTheRunsLeaveIsReapedAsItComes) {
-  if (!sandbox_runs(false)) GTEST_SKIP() << "bwrap does not run here";
+  if (!sandbox_runs()) GTEST_SKIP() << "bwrap does not run here";
   TempDir io;
   ChildSetup setup;
   setup.program = PASCALS_JUDGE_BINARY;
@@ -209,7 +202,7 @@ struct Bound {
 class Bounded : public ::testing::TestWithParam<Bound> {};
 
 TEST_P(Bounded, ACaseThatPassesItsBoundGetsARunError) {
-  if (!sandbox_runs(false)) GTEST_SKIP() << "bwrap does not run here";
+  if (!sandbox_runs()) GTEST_SKIP() << "bwrap does not run here";
   const Bound& bound = GetParam();
   const OneCase one;
   JudgeStart start;
@@ -239,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Bound>& test) { return std::string(test.param.name); });
 
 TEST(Judge, ACaseWritesNoMoreThanItsLimitToItsFolderAndTmpTogether) {
-  if (!sandbox_runs(false)) GTEST_SKIP() << "bwrap does not run here";
+  if (!sandbox_runs()) GTEST_SKIP() << "bwrap does not run here";
   const OneCase one;
   const JudgeRun judged = run_judge({"--cases", one.folder(), "--sandbox", "on",
                                      judged_dir + "/writes_files.sh", PASCALS_SCAN_BINARY});
@@ -266,7 +259,7 @@ TEST_P(Runtimes, StartUnderTheDefaultBounds) {
   }
   const OneCase one;
   for (const char* sandbox : {"on", "off"}) {
-    if (std::string(sandbox) == "on" && !sandbox_runs(false)) continue;
+    if (std::string(sandbox) == "on" && !sandbox_runs()) continue;
     std::vector<std::string> arguments = {
         "--cases",          one.folder(), "--sandbox", sandbox, judged_dir + "/starts_runtime.sh",
         PASCALS_SCAN_BINARY};

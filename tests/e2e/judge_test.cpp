@@ -93,12 +93,6 @@ int listing_line_holding(const std::string& example, const std::string& text) {
   return -1;
 }
 
-bool sandbox_runs() {
-  return std::system(
-             "bwrap --unshare-all --ro-bind / / --dev /dev --proc /proc true "
-             ">/dev/null 2>&1") == 0;
-}
-
 struct FaultCase {
   const char* wrapper;  // in judged/
   const char* verdict;
