@@ -146,6 +146,15 @@ Difference first_difference(std::string_view source, const Expectation& expected
   return listing_difference(source, expected.output, received);
 }
 
+// For now the first difference alone.
+Comparison compare(std::string_view source, const Expectation& expected,
+                   std::string_view received) {
+  Comparison comparison;
+  Difference difference = first_difference(source, expected, received);
+  if (difference.found()) comparison.differences.push_back(std::move(difference));
+  return comparison;
+}
+
 std::string_view line_kind_name(LineKind kind) {
   switch (kind) {
     case LineKind::none:
@@ -180,6 +189,8 @@ std::string_view verdict_name(Verdict verdict) {
       return "run-error";
     case Verdict::output_limit:
       return "output-limit";
+    case Verdict::skipped:
+      return "skipped";
   }
   return "wrong-answer";
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "comparison/faults.h"
 #include "pascals/listing_form.h"
 
 // What a run of a scanner under test should give, and how what it gave differs, in the
@@ -46,10 +48,11 @@ enum class LineKind : std::uint8_t {
 // "report", "past-end".
 std::string_view line_kind_name(LineKind kind);
 
-// The first difference between a received output and an expectation.
+// One difference between a received output and an expectation.
 struct Difference {
   LineKind kind = LineKind::none;
-  int output_line = 0;  // the output line it is on, from 1; 0 when the outputs agree
+  Fault fault = Fault::dialogue;  // the rule the received output breaks there
+  int output_line = 0;            // the output line it is on, from 1; 0 when the outputs agree
   // The source line number (from 0) it concerns, or -1: a listed line's, or the line whose names
   // and marks stand on the names line (the empty line after marks included).
   int listing_line = -1;
@@ -73,6 +76,16 @@ struct Difference {
 Difference first_difference(std::string_view source, const Expectation& expected,
                             std::string_view received);
 
+// Every difference of a received output, in output order; none when it is what the expectation
+// asks.
+struct Comparison {
+  std::vector<Difference> differences;
+
+  bool found() const { return !differences.empty(); }
+};
+
+Comparison compare(std::string_view source, const Expectation& expected, std::string_view received);
+
 // The verdicts, as judges name them.
 enum class Verdict : std::uint8_t {
   accepted,
@@ -81,6 +94,7 @@ enum class Verdict : std::uint8_t {
   time_limit,
   run_error,
   output_limit,
+  skipped,  // not run: the program met the time limit too often
 };
 
 // "accepted", "wrong-answer", ...

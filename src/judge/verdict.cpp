@@ -88,6 +88,9 @@ std::string explanation_of(Verdict verdict, const ProgramRun& run, const Differe
            << (difference.found() ? "differed before it:\n" : "was right up to there");
       describe_difference(text, difference);
       break;
+    case Verdict::skipped:
+      text << "not run: the program met the time limit too often";
+      break;
   }
   if (!run.errors.empty()) {
     const std::string first = run.errors.substr(0, run.errors.find('\n'));
