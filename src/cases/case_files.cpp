@@ -50,6 +50,16 @@ std::string read_case_file(const std::string& path) {
   }
 }
 
+std::string read_typed_name(const std::string& path) {
+  std::string typed = read_case_file(path);
+  if (typed.ends_with('\n')) typed.pop_back();
+  if (typed.ends_with('\r')) typed.pop_back();
+  if (typed.find_first_of("\r\n") != std::string::npos) {
+    throw std::runtime_error("cannot use " + path + ": it holds more than one line");
+  }
+  return typed;
+}
+
 namespace {
 // Writes every byte to `file` and closes it.
 void write_and_close(Descriptor& file, const std::string& path, std::string_view bytes) {

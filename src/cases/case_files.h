@@ -22,6 +22,10 @@ struct Descriptor {
 // Every byte of the regular file at `path`.
 std::string read_case_file(const std::string& path);
 
+// What the file at `path` holds to be typed at the prompt: its bytes without the one line end (LF
+// or CR LF) that may end them. A CR or LF left in them is an error: Enter ends the name.
+std::string read_typed_name(const std::string& path);
+
 // A file at `path` holding exactly `bytes`, created or emptied first.
 void write_case_file(const std::string& path, std::string_view bytes);
 

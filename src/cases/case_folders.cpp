@@ -93,7 +93,14 @@ std::vector<Case> cases_under(const std::string& dir) {
     std::string path = dir;
     path += "/";
     path += relative;
-    cases.push_back(source_case(prefix + relative, read_case_file(path)));
+    Case c = source_case(prefix + relative, read_case_file(path));
+    const std::string typed = path.substr(0, path.size() - source_suffix.size()) + ".typed";
+    std::error_code error;
+    if (fs::exists(typed, error)) {
+      c.typed_name = read_typed_name(typed);
+      case_file_name(c);  // refused here, before any case is run
+    }
+    cases.push_back(std::move(c));
   }
   return cases;
 }

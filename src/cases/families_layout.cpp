@@ -58,7 +58,7 @@ constexpr std::string_view lf = "\n";
 constexpr std::string_view cr = "\r";
 }  // namespace
 
-std::string tabs_source(Random& random) {
+std::string tabs_source(Random& random, std::size_t /*round*/) {
   std::vector<std::string> statements;
   // A tab after every number of positions modulo 8: it yields 8 blanks down to 1.
   for (int residue = 0; residue < 8; ++residue) {
@@ -78,7 +78,7 @@ std::string tabs_source(Random& random) {
   return crlf_text(program_lines(random, {}, statements));
 }
 
-std::string control_source(Random& random) {
+std::string control_source(Random& random, std::size_t /*round*/) {
   std::vector<std::string> statements;
   for (std::string& statement : plain_statements(random, between(random, 3, 6))) {
     statements.push_back(with_control_characters(random, statement, between(random, 1, 3)));
@@ -89,7 +89,7 @@ std::string control_source(Random& random) {
   return crlf_text(program_lines(random, {}, statements));
 }
 
-std::string high_source(Random& random) {
+std::string high_source(Random& random, std::size_t /*round*/) {
   // Bytes above 127 in the code (each one a mark), after a name, in a literal, in a comment, and
   // a line of nothing else.
   std::vector<std::string> statements = {
@@ -104,7 +104,7 @@ std::string high_source(Random& random) {
   return crlf_text(program_lines(random, {}, statements));
 }
 
-std::string line_ends_source(Random& random) {
+std::string line_ends_source(Random& random, std::size_t /*round*/) {
   std::vector<std::string> lines = program_lines(random, {}, plain_statements(random, 4));
   // Some empty lines. None ends in a lone LF: after a lone CR, the two would read as one CR LF.
   for (int blank = between(random, 0, 3); blank > 0; --blank) {
@@ -130,7 +130,7 @@ std::string line_ends_source(Random& random) {
   return source;
 }
 
-std::string ctrl_z_source(Random& random) {
+std::string ctrl_z_source(Random& random, std::size_t /*round*/) {
   std::vector<std::string> lines =
       program_lines(random, {}, plain_statements(random, between(random, 3, 6)));
   // Where a Ctrl-Z at the start of a line ends the source: within the body, after "end." with
@@ -150,7 +150,7 @@ std::string ctrl_z_source(Random& random) {
   return crlf_text(lines);
 }
 
-std::string long_lines_source(Random& random) {
+std::string long_lines_source(Random& random, std::size_t /*round*/) {
   // More than 80 positions, more than 255, a long literal and a long comment (cut when stored
   // at 79 characters, and not at all), statements apart by tabs.
   const std::vector<std::string> statements = {
@@ -163,8 +163,9 @@ std::string long_lines_source(Random& random) {
   return crlf_text(program_lines(random, {}, statements));
 }
 
-std::string empty_source(Random& random) {
-  if (one_in(random, 3)) return {};
+std::string empty_source(Random& random, std::size_t round) {
+  // Nothing at all, once in each round of three.
+  if (round % 3 == 0) return {};
   std::string source;
   for (int ends = between(random, 1, 6); ends > 0; --ends) source += pick(random, {crlf, lf, cr});
   return source;

@@ -202,7 +202,7 @@ std::string mark_line(Random& random) {
 }
 }  // namespace
 
-std::string words_source(Random& random) {
+std::string words_source(Random& random, std::size_t /*round*/) {
   const std::vector<std::string_view> reserved = reserved_words();
   const auto keyword = [&random](std::string_view word) { return mixed_case(random, word); };
   // One name of every length from 1 to 13.
@@ -253,7 +253,7 @@ std::string words_source(Random& random) {
   return crlf_text(program_lines(random, declarations, statements));
 }
 
-std::string numbers_source(Random& random) {
+std::string numbers_source(Random& random, std::size_t /*round*/) {
   std::vector<std::string> statements = {number_statement(random, out_of_range_number(random))};
   for (int count = between(random, 5, 10); count > 0; --count) {
     statements.push_back(number_statement(random, number_literal(random)));
@@ -268,7 +268,7 @@ std::string numbers_source(Random& random) {
   return crlf_text(program_lines(random, {}, statements));
 }
 
-std::string strings_source(Random& random) {
+std::string strings_source(Random& random, std::size_t /*round*/) {
   // The empty literal, a quote alone, and literals of 79 and of more characters.
   std::vector<std::string> statements = {
       string_statement(random, "''"), string_statement(random, "''''"),
@@ -291,7 +291,7 @@ std::string strings_source(Random& random) {
   return source;
 }
 
-std::string comments_source(Random& random) {
+std::string comments_source(Random& random, std::size_t /*round*/) {
   // A comment over lines, and braces, which are illegal characters and no comment.
   std::vector<std::string> statements = {
       concat({"  (* ", prose(random), "\n     ", prose(random), "\n   ", prose(random), " *)"}),
@@ -311,7 +311,7 @@ std::string comments_source(Random& random) {
   return source;
 }
 
-std::string marks_source(Random& random) {
+std::string marks_source(Random& random, std::size_t /*round*/) {
   // Marks 24 and 38, two marks 3 columns apart (the second dropped) and two 4 apart (both shown).
   std::vector<std::string> statements = {
       concat({"  x := y ", illegal_character(random), " 1;"}),

@@ -9,6 +9,12 @@
 namespace pascals::cases {
 
 namespace {
+// Typed at the prompt in turn: a name of 20 characters, a longer one whose first 20 name the
+// file, one with backslashes between its folders, and an empty one, after which the source
+// follows on standard input.
+constexpr std::string_view typed_names[] = {"a_name_of_twenty.pas", "a_name_of_twenty.pas and more",
+                                            "sub\\dir\\source.pas", ""};
+
 constexpr Family families[] = {
     {"words", words_source},           {"numbers", numbers_source},
     {"strings", strings_source},       {"comments", comments_source},
@@ -16,6 +22,7 @@ constexpr Family families[] = {
     {"control", control_source},       {"high", high_source},
     {"line-ends", line_ends_source},   {"ctrl-z", ctrl_z_source},
     {"long-lines", long_lines_source}, {"empty", empty_source},
+    {"limits", limits_source},         {"names", names_source, typed_names},
 };
 
 constexpr auto family_names = [] {
@@ -46,10 +53,14 @@ std::vector<Case> generated_cases(int count, std::uint64_t seed) {
   const std::size_t width = std::to_string(count).size();
   for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
     const Family& family = families[k % std::size(families)];
+    const std::size_t round = k / std::size(families);
     Random random = case_random(seed, k);
-    cases.push_back(
-        source_case("generated/" + zero_padded(k + 1, width) + "-" + std::string(family.name),
-                    family.source(random)));
+    Case c = source_case("generated/" + zero_padded(k + 1, width) + "-" + std::string(family.name),
+                         family.source(random, round));
+    if (!family.typed_names.empty()) {
+      c.typed_name = family.typed_names[round % family.typed_names.size()];
+    }
+    cases.push_back(std::move(c));
   }
   return cases;
 }

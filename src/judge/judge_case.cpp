@@ -33,9 +33,17 @@ Expectation expectation_for(const Case& c) {
                                            : expect_report(c.report_number);
 }
 
-// What the program gets typed: the name, Enter, and the Enter the closing text waits for.
+// What the program gets typed: the name, Enter, and the Enter the closing text waits for; after
+// an empty name, the source, which the program then reads from standard input to its end.
 std::string dialogue_for(const Case& c) {
+  if (c.setup == CaseSetup::source_file && c.typed_name.empty()) return "\r\n" + c.source;
   return c.typed_name + "\r\n" + "\r\n";
+}
+
+// A source typed after an empty name ends where standard input does.
+InputEnd input_end_for(const Case& c) {
+  return c.setup == CaseSetup::source_file && c.typed_name.empty() ? InputEnd::closed
+                                                                   : InputEnd::stays_open;
 }
 
 struct Judged {
@@ -69,12 +77,12 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
   Judged judged;
   if (settings.sandbox.used) {
     judged.run = run_program(launch_inside(settings.sandbox, settings.command, c, worker.index),
-                             dialogue_for(c), limits, group);
+                             dialogue_for(c), limits, group, input_end_for(c));
   } else {
     const CaseFolder folder;
     prepare_case_folder(c, folder.path());
     judged.run = run_program(launch_outside(settings.command, folder.path()), dialogue_for(c),
-                             limits, group);
+                             limits, group, input_end_for(c));
   }
   if (judged.run.end != RunEnd::not_started) {
     judged.difference = first_difference(c.source, expected, judged.run.output);

@@ -374,7 +374,7 @@ int start_error(const std::vector<std::string>& command, const std::string& fold
 }
 
 ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits,
-                       CaseGroup* group) {
+                       CaseGroup* group, InputEnd end) {
   ProgramRun run;
   Started started = start_program(launch, limits, group);
   if (started.error != 0) {
@@ -388,6 +388,7 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
   // The dialogue fits in the pipe; the pipe stays open so that a program that reads on waits.
   set_non_blocking(started.input);
   [[maybe_unused]] const ssize_t typed = ::write(started.input, input.data(), input.size());
+  if (end == InputEnd::closed) close_handle(started.input);
   set_non_blocking(started.output);
   set_non_blocking(started.errors);
 

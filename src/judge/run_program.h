@@ -47,11 +47,17 @@ struct ProgramRun {
   int start_error = 0;            // not_started: the system's error number
 };
 
-// Runs `launch` with `input` written to its standard input, which then stays open; in `group`
-// (one made and not ended) unless it is null. The group is readied for the next run afterwards,
-// or ended when it cannot be: its folders are then empty.
+// How a run's standard input goes on after what is typed.
+enum class InputEnd : std::uint8_t {
+  stays_open,  // a program that reads on waits
+  closed,      // the program reads the end of the data: a source typed after an empty name
+};
+
+// Runs `launch` with `input` written to its standard input, which then stays open or is closed
+// as `end` says; in `group` (one made and not ended) unless it is null. The group is readied for
+// the next run afterwards, or ended when it cannot be: its folders are then empty.
 ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits,
-                       CaseGroup* group = nullptr);
+                       CaseGroup* group = nullptr, InputEnd end = InputEnd::stays_open);
 
 // The system's error number when `command` (its absolute path first) cannot be started in
 // `folder`, or 0; a program that starts is killed at once.

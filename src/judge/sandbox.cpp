@@ -269,9 +269,10 @@ Launch launch_inside(const Sandbox& sandbox, const std::vector<std::string>& com
                            "/dev", "--proc", "/proc", "--size", size, "--tmpfs", "/tmp"});
   add_views(launch, sandbox.command, sandbox.own_users);
   launch.arguments.insert(launch.arguments.end(), {"--dir", launch.folder});
-  const std::string typed = launch.folder + "/" + c.typed_name;
+  const std::string typed = launch.folder + "/" + cases::case_file_name(c);
   switch (c.setup) {
     case CaseSetup::source_file: {
+      if (c.typed_name.empty()) break;  // the source is typed
       Handle source = source_handed(c);
       launch.arguments.insert(launch.arguments.end(), {"--file", std::to_string(source.fd), typed});
       launch.handed.push_back(source.fd);
