@@ -18,20 +18,45 @@ constexpr char ctrl_z = 26;
 // leading zeros reach below the value's limit), of a real's scale (308; below -324 the value is
 // 0 with no mark), of an exponent beyond 32 bits, and the forms a number may end in.
 constexpr std::string_view number_edges[] = {
-    "2147483647",      "2147483648",         "02147483647",       "4294967296",
-    "000002147483647", "0000002147483647",   "000000000000007",   "0000000000000007",
-    "123456789012345", "1234567890123456",   "2147483647.5",      "2147483648.5",
-    "1e307",           "1e308",              "10e307",            "99e306",
-    "0.1e309",         "0.01e310",           "1.5e307",           "9.9e308",
-    "1e-324",          "1e-325",             "4.9e-324",          "1e-309",
-    "1e99999999999",   "1e-99999999999",     "1.",                "1.e5",
-    "2e",              "5e+",                "2E5",               "12345678901234567.5",
+    "2147483647",
+    "2147483648",
+    "02147483647",
+    "4294967296",
+    "000002147483647",
+    "0000002147483647",
+    "000000000000007",
+    "0000000000000007",
+    "123456789012345",
+    "1234567890123456",
+    "2147483647.5",
+    "2147483648.5",
+    "1e307",
+    "1e308",
+    "10e307",
+    "99e306",
+    "0.1e309",
+    "0.01e310",
+    "1.5e307",
+    "9.9e308",
+    "1e-324",
+    "1e-325",
+    "4.9e-324",
+    "1e-309",
+    "1e99999999999",
+    "1e-99999999999",
+    "1.",
+    "1.e5",
+    "2e",
+    "5e+",
+    "2E5",
+    "12345678901234567.5",
 };
 
-// Statements around a number literal: alone, and within larger expressions.
-std::string number_statement(Random& random, std::string_view number) {
+// Statements around a number literal, the `form`th of four: alone, and within larger
+// expressions.
+std::string number_statement(std::size_t form, std::string_view number) {
   const std::string n(number);
-  switch (below(random, 4)) {
+  switch (form % 4) {
     case 0:
       return "x := " + n + ";";
     case 1:
@@ -64,8 +89,9 @@ constexpr std::string_view line_edges[] = {
     "x := \x7f \x80 \xa0 \xff;",
     "x\x00 := 1\x07;\x0c"sv,
     "\x0b\x0c\x1b",
-    "y := \x1a" "2;",
-    "a\tbb\tccc\tdddd\teeeee\tffffff\tggggggg\thhhhhhhh\tx := 1;",
+    "y := \x1a"
+    "2;",
+    "\ta\tbb\tccc\tdddd\teeeee\tffffff\tggggggg\thhhhhhhh\tx := 1;",
     "\t\tx := 2;\t",
     "x :=\t\t\t3;\t(*\t*)\tz := '\t';",
 };
@@ -93,8 +119,8 @@ std::vector<std::string> word_lines(Random& random) {
     const std::string_view spelling = symbol_spelling(static_cast<Symbol>(s));
     if (spelling.empty() || spelling[0] < 'a' || spelling[0] > 'z') continue;
     std::string word = mixed_case(random, spelling);
-    const std::size_t capital = below(random, word.size());
-    word[capital] = static_cast<char>(word[capital] - 'a' + 'A');
+    char& capital = word[below(random, word.size())];
+    if (capital >= 'a' && capital <= 'z') capital = static_cast<char>(capital - 'a' + 'A');
     lines[at++ % lines.size()] += word + " ";
   }
   lines.push_back(concat({identifier_of_length(random, 10), " ", identifier_of_length(random, 11),
@@ -111,8 +137,9 @@ struct Line {
 
 std::string limits_source(Random& random, std::size_t round) {
   std::vector<Line> body;
-  for (const std::string_view number : number_edges) {
-    body.push_back({"  " + number_statement(random, number)});
+  // Each literal in each form within the rounds that end the source one way.
+  for (std::size_t k = 0; k < std::size(number_edges); ++k) {
+    body.push_back({"  " + number_statement(k + round / 4, number_edges[k])});
   }
   for (const std::string_view edge : line_edges) body.push_back({std::string(edge)});
   for (std::string& line : word_lines(random)) body.push_back({std::move(line)});

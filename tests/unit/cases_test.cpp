@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "cases/generator.h"
 #include "pascals/scan.h"
+#include "support/case_name.h"
 #include "support/memory_file.h"
 #include "support/thrown_by.h"
 
@@ -186,18 +188,95 @@ TEST(PrepareCaseFolder, TheTypedNameOpensAsTheCaseExpects) {
   }
 }
 
-TEST(PrepareCaseFolder, FailsOnAMissingFolderAndATypedNameLongerThanThePromptTakes) {
+TEST(PrepareCaseFolder, FailsOnAMissingFolder) {
   TempFolder dir;
   for (const Case& c : error_cases()) {
     EXPECT_NE(thrown_by([&] { prepare_case_folder(c, dir.path + "/missing"); }), "nothing thrown")
         << c.name;
   }
-  Case long_name = source_case("examples/a.pas", "x");
-  long_name.typed_name = std::string(max_typed_name + 1, 'a');
-  EXPECT_NE(thrown_by([&] { prepare_case_folder(long_name, dir.path); }), "nothing thrown");
-  long_name.typed_name.pop_back();
-  prepare_case_folder(long_name, dir.path);
-  EXPECT_EQ(read_file(dir.path + "/" + long_name.typed_name), "x");
+}
+
+// The bytes typed, and the file the program opens for them in the case's folder.
+struct TypedName {
+  const char* name;
+  std::string typed;
+  std::string file;  // empty: refused, or no file for an empty name
+};
+
+const TypedName typed_names[] = {
+    {"twenty", "a_name_of_twenty.pas", "a_name_of_twenty.pas"},
+    {"longer", "a_name_of_twenty.pas and more", "a_name_of_twenty.pas"},
+    {"cutInAFolder", "abc\\defghijklmnopqrstu", "abc/defghijklmnopqrs"},
+    {"backslashes", "sub\\dir\\prog.pas", "sub/dir/prog.pas"},
+    {"slashes", "sub/dir/prog.pas", "sub/dir/prog.pas"},
+    {"cutAtANul", std::string("a.pas\0b.pas", 11), "a.pas"},
+    {"absolute", "/tmp/x.pas", ""},
+    {"upTheTree", "../x.pas", ""},
+    {"upWithin", "a/../../x.pas", ""},
+    {"aDotPart", "./x.pas", ""},
+    {"anEmptyPart", "a//x.pas", ""},
+    {"aFolder", "a\\", ""},
+};
+
+class CaseFileName : public ::testing::TestWithParam<TypedName> {};
+
+TEST_P(CaseFileName, IsTheFileTheFirstTwentyBytesOpenWithinTheFolder) {
+  Case c = source_case("cases/a.pas", "program p;\r\n");
+  c.typed_name = GetParam().typed;
+  TempFolder dir;
+  if (GetParam().file.empty()) {
+    EXPECT_NE(thrown_by([&] { case_file_name(c); }), "nothing thrown");
+    EXPECT_NE(thrown_by([&] { prepare_case_folder(c, dir.path); }), "nothing thrown");
+    return;
+  }
+  EXPECT_EQ(case_file_name(c), GetParam().file);
+  prepare_case_folder(c, dir.path);
+  EXPECT_EQ(read_file(dir.path + "/" + GetParam().file), c.source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaseFileName, ::testing::ValuesIn(typed_names),
+                         testing::NameFrom<&TypedName::name>());
+
+TEST(PrepareCaseFolder, AnEmptyNameMakesNoFile) {
+  Case c = source_case("cases/a.pas", "program p;\r\n");
+  c.typed_name.clear();
+  EXPECT_EQ(case_file_name(c), "");
+  TempFolder dir;
+  prepare_case_folder(c, dir.path);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 0);
+}
+
+// NAME.typed beside NAME.pas: its bytes are typed, one line end at its end dropped.
+TEST(CasesUnder, ATypedFileBesideASourceIsTypedForIt) {
+  TempFolder dir;
+  dir.write("plain.pas", "p");
+  dir.write("lf.pas", "p");
+  dir.write("lf.typed", "sub\\x.pas\n");
+  dir.write("crlf.pas", "p");
+  dir.write("crlf.typed", "a_name_of_twenty.pas and more\r\n");
+  dir.write("none.pas", "p");
+  dir.write("none.typed", "");
+  dir.write("kept.pas", "p");
+  dir.write("kept.typed", "a b ");
+  const std::vector<Case> cases = cases_under(dir.path);
+  ASSERT_EQ(cases.size(), 5U);
+  const std::string prefix = dir.name() + "/";
+  std::map<std::string, std::string> typed;
+  for (const Case& c : cases) typed[c.name.substr(prefix.size())] = c.typed_name;
+  EXPECT_EQ(typed["plain.pas"], source_file_name);
+  EXPECT_EQ(typed["lf.pas"], "sub\\x.pas");
+  EXPECT_EQ(typed["crlf.pas"], "a_name_of_twenty.pas and more");
+  EXPECT_EQ(typed["none.pas"], "");
+  EXPECT_EQ(typed["kept.pas"], "a b ");
+}
+
+TEST(CasesUnder, ATypedFileOfTwoLinesOrLeadingOutsideIsAnError) {
+  for (const std::string_view bytes : {"a.pas\nb.pas", "a.pas\rb", "a\n\n", "../a.pas"}) {
+    TempFolder dir;
+    dir.write("x.pas", "p");
+    dir.write("x.typed", bytes);
+    EXPECT_NE(thrown_by([&] { cases_under(dir.path); }), "nothing thrown") << bytes;
+  }
 }
 
 TEST(KeepCases, EverySourceCaseIsWrittenUnderItsNameWithoutItsFirstPart) {

@@ -237,6 +237,59 @@ std::set<int> tab_residues(std::string_view source) {
   return ::testing::AssertionSuccess();
 }
 
+// The visible positions of each line of `source`, tabs expanded, other control characters
+// dropped; and for each line the residues modulo 8 of the positions after which a tab stands.
+struct LineShape {
+  int positions = 0;
+  std::set<int> tab_residues;
+};
+
+std::vector<LineShape> line_shapes(const std::string& source) {
+  std::vector<LineShape> lines(1);
+  for (std::size_t at = 0; at < source.size(); ++at) {
+    const auto c = static_cast<unsigned char>(source[at]);
+    LineShape& line = lines.back();
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && at + 1 < source.size() && source[at + 1] == '\n') ++at;
+      lines.emplace_back();
+    } else if (c == '\t') {
+      line.tab_residues.insert(line.positions % 8);
+      do {
+        ++line.positions;
+      } while (line.positions % 8 != 1);
+    } else if (c >= 32) {
+      ++line.positions;
+    }
+  }
+  return lines;
+}
+
+bool has_line_of(const std::string& source, int positions) {
+  const std::vector<LineShape> lines = line_shapes(source);
+  return std::any_of(lines.begin(), lines.end(),
+                     [positions](const LineShape& line) { return line.positions == positions; });
+}
+
+::testing::AssertionResult limits_hold(const std::string& source, const Scanned&) {
+  for (const std::string_view text :
+       {"2147483647", "2147483648", "0000002147483647", "1e307", "1e308", "1..", "**)", "''"}) {
+    if (source.find(text) == std::string::npos) {
+      return ::testing::AssertionFailure() << missing(text);
+    }
+  }
+  for (const int positions : {79, 80, 81}) {
+    if (!has_line_of(source, positions)) {
+      return ::testing::AssertionFailure() << missing("line of " + std::to_string(positions));
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult names_hold(const std::string&, const Scanned& found) {
+  if (found.symbols.empty()) return ::testing::AssertionFailure() << missing("symbol");
+  return ::testing::AssertionSuccess();
+}
+
 struct FamilyProperty {
   const char* family;
   ::testing::AssertionResult (*holds)(const std::string& source, const Scanned& found);
@@ -249,6 +302,7 @@ const FamilyProperty family_properties[] = {
     {"control", control_hold},       {"high", high_hold},
     {"line-ends", line_ends_hold},   {"ctrl-z", ctrl_z_hold},
     {"long-lines", long_lines_hold}, {"empty", empty_hold},
+    {"limits", limits_hold},         {"names", names_hold},
 };
 
 class GeneratedFamily : public ::testing::TestWithParam<FamilyProperty> {};
@@ -268,10 +322,185 @@ TEST_P(GeneratedFamily, EverySourceOfItHasItsFeature) {
 INSTANTIATE_TEST_SUITE_P(Generator, GeneratedFamily, ::testing::ValuesIn(family_properties),
                          testing::NameFrom<&FamilyProperty::family>());
 
+// What every default set of generated cases must meet, whatever its seed: the edges of the
+// limits, each in a case of its own or among others.
+struct Edge {
+  const char* what;
+  bool (*met)(const Case& c, const Scanned& found);
+};
+
+// The symbol's characters as written in the source.
+std::string written(const Case& c, const SymbolRecord& symbol) {
+  return c.source.substr(static_cast<std::size_t>(symbol.first.offset),
+                         static_cast<std::size_t>(span_of(symbol)));
+}
+
+template <typename Holds>
+bool has_symbol_where(const Case& c, const Scanned& found, Holds holds) {
+  return std::any_of(found.symbols.begin(), found.symbols.end(),
+                     [&](const SymbolRecord& s) { return holds(s, written(c, s)); });
+}
+
+bool has_symbol(const Case& c, const Scanned& found, Symbol symbol, std::string_view text) {
+  return has_symbol_where(c, found, [&](const SymbolRecord& s, const std::string& w) {
+    return s.symbol == symbol && w == text;
+  });
+}
+
+bool has_capital(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+const Edge edges[] = {
+    {"2147483647, an integer",
+     [](const Case& c, const Scanned& f) {
+       return has_symbol(c, f, Symbol::intcon, "2147483647");
+     }},
+    {"2147483648, marked",
+     [](const Case& c, const Scanned& f) {
+       return has_symbol(c, f, Symbol::intcon, "2147483648") && has_mark(f, 21);
+     }},
+    {"2147483647 within a larger expression",
+     [](const Case& c, const Scanned&) {
+       return c.source.find("-2147483647 - 1 + 2147483647 * 2") != std::string::npos;
+     }},
+    {"2147483648 within a larger expression",
+     [](const Case& c, const Scanned&) {
+       return c.source.find("-2147483648 - 1 + 2147483648 * 2") != std::string::npos;
+     }},
+    {"an integer of 15 digits within the limit",
+     [](const Case& c, const Scanned& f) {
+       return has_symbol_where(c, f, [](const SymbolRecord& s, const std::string& text) {
+         return s.symbol == Symbol::intcon && text.size() == 15 && s.int_value > 0;
+       });
+     }},
+    {"an integer of 16 digits whose value is within the limit",
+     [](const Case& c, const Scanned& f) {
+       return has_symbol_where(c, f, [](const SymbolRecord& s, const std::string& text) {
+         return s.symbol == Symbol::intcon && text.size() == 16 && text[0] == '0';
+       });
+     }},
+    {"scales 308 and 309",
+     [](const Case& c, const Scanned& f) {
+       return has_symbol(c, f, Symbol::realcon, "1e307") &&
+              has_symbol(c, f, Symbol::realcon, "1e308");
+     }},
+    {"scales -324 and -325",
+     [](const Case& c, const Scanned& f) {
+       return has_symbol(c, f, Symbol::realcon, "1e-324") &&
+              has_symbol(c, f, Symbol::realcon, "1e-325");
+     }},
+    {"a lone CR within the source",
+     [](const Case& c, const Scanned&) {
+       for (std::size_t at = 0; at + 1 < c.source.size(); ++at) {
+         if (c.source[at] == '\r' && c.source[at + 1] != '\n') return true;
+       }
+       return false;
+     }},
+    {"1.. after an integer",
+     [](const Case& c, const Scanned& f) {
+       for (std::size_t k = 1; k < f.symbols.size(); ++k) {
+         if (f.symbols[k - 1].symbol == Symbol::intcon && f.symbols[k].symbol == Symbol::colon &&
+             written(c, f.symbols[k]) == "..") {
+           return true;
+         }
+       }
+       return false;
+     }},
+    {"a Ctrl-Z at the start of a line in the middle of the source",
+     [](const Case& c, const Scanned& f) {
+       const auto end = static_cast<std::size_t>(f.end.place.offset);
+       return end > 0 && end + 1 < c.source.size() && c.source[end] == 26 &&
+              (c.source[end - 1] == '\n' || c.source[end - 1] == '\r');
+     }},
+    {"a comment ended by **)",
+     [](const Case& c, const Scanned&) { return c.source.find("(* a **)") != std::string::npos; }},
+    {"tabs after every count of positions modulo 8",
+     [](const Case& c, const Scanned&) {
+       const std::vector<LineShape> lines = line_shapes(c.source);
+       return std::any_of(lines.begin(), lines.end(),
+                          [](const LineShape& line) { return line.tab_residues.size() == 8; });
+     }},
+    {"words of 10, 11 and 12 characters",
+     [](const Case&, const Scanned& f) {
+       std::set<std::int64_t> lengths;
+       for (const SymbolRecord& s : f.symbols) {
+         if (s.symbol == Symbol::ident) lengths.insert(span_of(s));
+       }
+       return lengths.contains(10) && lengths.contains(11) && lengths.contains(12);
+     }},
+    {"every reserved word with a capital",
+     [](const Case& c, const Scanned& f) {
+       std::set<Symbol> capitalized;
+       for (std::size_t k = 0; k < f.symbols.size(); ++k) {
+         if (f.symbols[k].reserved && has_capital(written(c, f.symbols[k]))) {
+           capitalized.insert(f.symbols[k].symbol);
+         }
+       }
+       return capitalized.size() == 27;
+     }},
+    {"quoted literals of 79 characters and of more, the empty one and a quote alone",
+     [](const Case& c, const Scanned& f) {
+       const auto of_79 = [](const SymbolRecord& s, const std::string&) {
+         return s.symbol == Symbol::stringt && s.int_value == 79 && span_of(s) == 81;
+       };
+       const auto over_79 = [](const SymbolRecord& s, const std::string&) {
+         return s.symbol == Symbol::stringt && s.int_value == 79 && span_of(s) > 81;
+       };
+       return has_mark(f, 38) && has_symbol(c, f, Symbol::charcon, std::string(4, '\'')) &&
+              has_symbol_where(c, f, of_79) && has_symbol_where(c, f, over_79);
+     }},
+    {"marks 21, 24 and 38, and a mark dropped",
+     [](const Case&, const Scanned& f) {
+       return has_mark(f, 21) && has_mark(f, 24) && has_mark(f, 38) &&
+              std::any_of(f.marks.begin(), f.marks.end(),
+                          [](const MarkRecord& mark) { return !mark.shown; });
+     }},
+    {"lines of 79, 80 and 81 positions",
+     [](const Case& c, const Scanned&) {
+       return has_line_of(c.source, 79) && has_line_of(c.source, 80) && has_line_of(c.source, 81);
+     }},
+    {"a control character that is dropped",
+     [](const Case& c, const Scanned&) {
+       return std::any_of(c.source.begin(), c.source.end(), [](char ch) {
+         return ch >= 0 && ch < 32 && ch != '\t' && ch != '\n' && ch != '\r' && ch != 26;
+       });
+     }},
+    {"an empty source", [](const Case& c, const Scanned&) { return c.source.empty(); }},
+    {"a last line without a line end",
+     [](const Case& c, const Scanned& f) {
+       return !c.source.empty() && c.source.back() != '\n' && c.source.back() != '\r' &&
+              static_cast<std::size_t>(f.end.place.offset) == c.source.size();
+     }},
+    {"a typed name of 20 characters",
+     [](const Case& c, const Scanned&) { return c.typed_name.size() == max_typed_name; }},
+    {"a typed name of more than 20 characters",
+     [](const Case& c, const Scanned&) { return c.typed_name.size() > max_typed_name; }},
+    {"a typed name with a backslash",
+     [](const Case& c, const Scanned&) { return c.typed_name.find('\\') != std::string::npos; }},
+    {"an empty typed name, the source on standard input",
+     [](const Case& c, const Scanned&) { return c.typed_name.empty() && !c.source.empty(); }},
+};
+
+TEST(Generator, EveryDefaultSetMeetsEveryEdge) {
+  for (const std::uint64_t seed : {1U, 2U, 3U, 4U, 12345U, 987654321U}) {
+    std::vector<bool> met(std::size(edges));
+    for (const Case& c : generated_cases(200, seed)) {
+      const Scanned found = scanned(c.source);
+      for (std::size_t k = 0; k < std::size(edges); ++k) {
+        if (!met[k]) met[k] = edges[k].met(c, found);
+      }
+    }
+    for (std::size_t k = 0; k < std::size(edges); ++k) {
+      EXPECT_TRUE(met[k]) << "seed " << seed << ": " << edges[k].what;
+    }
+  }
+}
+
 // Every line ends in CR LF, the line end of the source format, but in the two families made of
 // other line ends.
 TEST(Generator, EveryLineEndIsCrLfOutsideTheLineEndFamilies) {
-  const std::set<std::string> own_line_ends = {"line-ends", "empty"};
+  const std::set<std::string> own_line_ends = {"line-ends", "empty", "limits"};
   int checked = 0;
   for (const std::uint64_t seed : {1U, 2U, 3U, 12345U}) {
     for (const Case& c : generated_cases(static_cast<int>(3 * family_count), seed)) {
@@ -380,12 +609,25 @@ TEST(Generator, CasesAreNumberedFromOneAndPaddedToTheWidthOfTheCount) {
   EXPECT_TRUE(generated_cases(-3, 1).empty());
 }
 
-TEST(Generator, CasesAreSourceFilesTypedByOneShortName) {
-  for (const Case& c : generated_cases(static_cast<int>(family_count), 5)) {
+TEST(Generator, CasesAreSourceFilesTypedByTheirFileNameButTheNamesFamilys) {
+  std::set<std::string> names_typed;
+  for (const Case& c : generated_cases(static_cast<int>(4 * family_count), 5)) {
     EXPECT_EQ(c.setup, CaseSetup::source_file) << c.name;
-    EXPECT_EQ(c.typed_name, source_file_name) << c.name;
-    EXPECT_LE(c.typed_name.size(), max_typed_name) << c.name;
+    if (family_of(c) == "names") {
+      names_typed.insert(c.typed_name);
+    } else {
+      EXPECT_EQ(c.typed_name, source_file_name) << c.name;
+    }
   }
+  // A name of 20 characters, a longer one, one with backslashes and an empty one.
+  ASSERT_EQ(names_typed.size(), 4U);
+  EXPECT_TRUE(names_typed.contains(""));
+  EXPECT_TRUE(std::any_of(names_typed.begin(), names_typed.end(),
+                          [](const std::string& n) { return n.size() == max_typed_name; }));
+  EXPECT_TRUE(std::any_of(names_typed.begin(), names_typed.end(),
+                          [](const std::string& n) { return n.size() > max_typed_name; }));
+  EXPECT_TRUE(std::any_of(names_typed.begin(), names_typed.end(),
+                          [](const std::string& n) { return n.find('\\') != std::string::npos; }));
 }
 
 }  // namespace
