@@ -24,7 +24,7 @@ enum fault {
   no_empty_line,       /* no empty line after a line of marks */
   writes_stderr,       /* says "done" on standard error at the end */
   exit_loses_output,   /* the run-time error report written through stdio and lost by _exit */
-  word_split,          /* a word ends after 10 characters, the rest is a word of its own */
+  word_split,          /* a word ends after 11 characters, the rest is a word of its own */
   signed_char,         /* bytes above 127 taken as negative, so skipped like blanks */
   long_line_cut,       /* a line is stored up to 79 positions, the rest dropped */
   no_final_enter,      /* ends without reading the line after " Source completed" */
@@ -323,13 +323,14 @@ static enum symbol scan_word(struct scan *s) {
   size_t k;
   do {
     if (count < max_word) {
-      word[count++] = (char)(s->ch >= 'A' && s->ch <= 'Z' ? s->ch + 32 : s->ch);
-    } else if (planted == word_split) {
+      word[count] = (char)(s->ch >= 'A' && s->ch <= 'Z' ? s->ch + 32 : s->ch);
+    } else if (planted == word_split && count == max_word + 1) {
       break;
     }
+    ++count;
     next_char(s);
   } while (is_letter(s->ch) || is_digit(s->ch));
-  word[count] = '\0';
+  word[count < max_word ? count : max_word] = '\0';
   for (k = 0; k < sizeof keywords / sizeof keywords[0]; ++k) {
     if (planted == reserved_as_ident && keywords[k].symbol == downtosy) continue;
     if (strcmp(word, keywords[k].text) == 0) return keywords[k].symbol;
