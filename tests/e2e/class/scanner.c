@@ -13,11 +13,11 @@
 
 enum fault {
   faithful,
-  faithful_stdio, /* writes through stdio, flushed after every statement, reads 64 KiB blocks */
-  tab_stop,       /* tab stops at positions 9, 17, ... of the stored line, one too far */
+  faithful_stdio,    /* writes through stdio, flushed after every statement, reads 64 KiB blocks */
+  tab_stop,          /* tab stops at positions 9, 17, ... of the stored line, one too far */
   reserved_as_ident, /* "downto" missing from the reserved words */
-  int_limit,         /* 2147483647 itself drawn mark 21 */
-  scale_limit,       /* a scale of 308 drew mark 21 */
+  int_limit,         /* 2147483647 itself draws mark 21 */
+  scale_limit,       /* a scale of 308 draws mark 21 */
   ctrl_z_mid,        /* a Ctrl-Z at the start of a line is dropped, not the end of the source */
   comment_double_star, /* a '*' that no ')' follows is passed over with the next character */
   caret_column,        /* the caret one column right of its place */
@@ -40,35 +40,83 @@ enum { buffer_size = 256, max_name = 20, max_word = 10, max_literal = 79 };
 enum { ctrl_z = 26 };
 
 /* The symbols' printed names, in the order of their ordinals. */
-static const char *const symbol_names[] = {
-    "intcon",  "realcon",   "charcon",    "stringt",    "notsy",   "plus",     "minus",
-    "times",   "idiv",      "rdiv",       "imod",       "andsy",   "orsy",     "egl",
-    "neg",     "gtr",       "geg",        "lss",        "leg",     "lparent",  "rparent",
-    "lbrack",  "rbrack",    "comma",      "semicolon",  "period",  "colon",    "becomes",
-    "constsy", "typesy",    "varsy",      "functionsy", "procedursy", "arraysy", "recordsy",
-    "programsy", "ident",   "beginsy",    "ifsy",       "casesy",  "repeatsy", "whilesy",
-    "forsy",   "endsy",     "elsesy",     "untilsy",    "ofsy",    "dosy",     "tosy",
-    "downtosy", "thensy"};
+static const char* const symbol_names[] = {
+    "intcon",     "realcon",  "charcon",  "stringt",   "notsy",   "plus",    "minus",  "times",
+    "idiv",       "rdiv",     "imod",     "andsy",     "orsy",    "egl",     "neg",    "gtr",
+    "geg",        "lss",      "leg",      "lparent",   "rparent", "lbrack",  "rbrack", "comma",
+    "semicolon",  "period",   "colon",    "becomes",   "constsy", "typesy",  "varsy",  "functionsy",
+    "procedursy", "arraysy",  "recordsy", "programsy", "ident",   "beginsy", "ifsy",   "casesy",
+    "repeatsy",   "whilesy",  "forsy",    "endsy",     "elsesy",  "untilsy", "ofsy",   "dosy",
+    "tosy",       "downtosy", "thensy"};
 enum symbol {
-  intcon, realcon, charcon, stringt, notsy, plus, minus, times, idiv, rdiv, imod, andsy, orsy,
-  egl, neg, gtr, geg, lss, leg, lparent, rparent, lbrack, rbrack, comma, semicolon, period,
-  colon, becomes, constsy, typesy, varsy, functionsy, procedursy, arraysy, recordsy, programsy,
-  ident, beginsy, ifsy, casesy, repeatsy, whilesy, forsy, endsy, elsesy, untilsy, ofsy, dosy,
-  tosy, downtosy, thensy
+  no_symbol = -1, /* a comment or a character passed over */
+  intcon,
+  realcon,
+  charcon,
+  stringt,
+  notsy,
+  plus,
+  minus,
+  times,
+  idiv,
+  rdiv,
+  imod,
+  andsy,
+  orsy,
+  egl,
+  neg,
+  gtr,
+  geg,
+  lss,
+  leg,
+  lparent,
+  rparent,
+  lbrack,
+  rbrack,
+  comma,
+  semicolon,
+  period,
+  colon,
+  becomes,
+  constsy,
+  typesy,
+  varsy,
+  functionsy,
+  procedursy,
+  arraysy,
+  recordsy,
+  programsy,
+  ident,
+  beginsy,
+  ifsy,
+  casesy,
+  repeatsy,
+  whilesy,
+  forsy,
+  endsy,
+  elsesy,
+  untilsy,
+  ofsy,
+  dosy,
+  tosy,
+  downtosy,
+  thensy
 };
 
 struct keyword {
-  const char *text;
+  const char* text;
   enum symbol symbol;
 };
 static const struct keyword keywords[] = {
-    {"and", andsy},       {"array", arraysy},   {"begin", beginsy},     {"case", casesy},
-    {"const", constsy},   {"div", idiv},        {"do", dosy},           {"downto", downtosy},
-    {"else", elsesy},     {"end", endsy},       {"for", forsy},         {"function", functionsy},
-    {"if", ifsy},         {"mod", imod},        {"not", notsy},         {"of", ofsy},
-    {"or", orsy},         {"procedure", procedursy}, {"program", programsy}, {"record", recordsy},
-    {"repeat", repeatsy}, {"then", thensy},     {"to", tosy},           {"type", typesy},
-    {"until", untilsy},   {"var", varsy},       {"while", whilesy}};
+    {"and", andsy},         {"array", arraysy},   {"begin", beginsy},
+    {"case", casesy},       {"const", constsy},   {"div", idiv},
+    {"do", dosy},           {"downto", downtosy}, {"else", elsesy},
+    {"end", endsy},         {"for", forsy},       {"function", functionsy},
+    {"if", ifsy},           {"mod", imod},        {"not", notsy},
+    {"of", ofsy},           {"or", orsy},         {"procedure", procedursy},
+    {"program", programsy}, {"record", recordsy}, {"repeat", repeatsy},
+    {"then", thensy},       {"to", tosy},         {"type", typesy},
+    {"until", untilsy},     {"var", varsy},       {"while", whilesy}};
 
 /* A stream of standard input or of the source file, read through a buffer of its own. */
 struct input {
@@ -82,10 +130,10 @@ struct input {
 struct scan {
   struct input console;
   struct input file;
-  struct input *source;
+  struct input* source;
   unsigned char out[buffer_size];
   size_t out_used;
-  unsigned char *line; /* positions 1..line_length; the line end at line_length */
+  unsigned char* line; /* positions 1..line_length; the line end at line_length */
   long capacity, line_length, column, line_number, error_column;
   int ch;
 };
@@ -99,11 +147,11 @@ enum place {
   place_main = 0x00402000
 };
 
-static void report_and_exit(struct scan *s, int number, unsigned place) {
+static void report_and_exit(struct scan* s, int number, unsigned place) {
   char text[160];
-  const int length = snprintf(text, sizeof text,
-                              "Runtime error %d at 0x%08X\r\n  0x%08X\r\n  0x%08X\r\n\r\n", number,
-                              place, place, (unsigned)place_main);
+  const int length =
+      snprintf(text, sizeof text, "Runtime error %d at 0x%08X\r\n  0x%08X\r\n  0x%08X\r\n\r\n",
+               number, place, place, (unsigned)place_main);
   (void)s;
   if (planted == exit_loses_output) {
     fputs(text, stdout);
@@ -116,7 +164,7 @@ static void report_and_exit(struct scan *s, int number, unsigned place) {
 }
 
 /* Hands the statement's bytes to the system: one write, continued until all are taken. */
-static void end_statement(struct scan *s) {
+static void end_statement(struct scan* s) {
   size_t done = 0;
   if (planted == faithful_stdio) {
     if (fwrite(s->out, 1, s->out_used, stdout) != s->out_used || fflush(stdout) != 0) {
@@ -139,16 +187,16 @@ static void end_statement(struct scan *s) {
   s->out_used = 0;
 }
 
-static void put_byte(struct scan *s, int c) {
+static void put_byte(struct scan* s, int c) {
   if (s->out_used == sizeof s->out) end_statement(s);
   s->out[s->out_used++] = (unsigned char)c;
 }
 
-static void put_text(struct scan *s, const char *text) {
+static void put_text(struct scan* s, const char* text) {
   while (*text != '\0') put_byte(s, (unsigned char)*text++);
 }
 
-static void put_line_end(struct scan *s) {
+static void put_line_end(struct scan* s) {
   put_byte(s, '\r');
   put_byte(s, '\n');
 }
@@ -156,18 +204,24 @@ static void put_line_end(struct scan *s) {
 /* The system's error number as the program reports it. */
 static int error_number(int error) {
   switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
     case EACCES:
-    case EPERM: return 5;
+    case EPERM:
+      return 5;
     case EMFILE:
-    case ENFILE: return 4;
-    case EIO: return 162;
-    default: return error;
+    case ENFILE:
+      return 4;
+    case EIO:
+      return 162;
+    default:
+      return error;
   }
 }
 
-static void refill(struct scan *s, struct input *in) {
+static void refill(struct scan* s, struct input* in) {
   in->position = 0;
   in->filled = 0;
   if (in->at_eof) return;
@@ -187,19 +241,19 @@ static void refill(struct scan *s, struct input *in) {
 }
 
 /* The next byte, or -1 at the end of the data; not consumed. */
-static int peek(struct scan *s, struct input *in) {
+static int peek(struct scan* s, struct input* in) {
   if (in->position == in->filled) refill(s, in);
   return in->position == in->filled ? -1 : in->buffer[in->position];
 }
 
-static int take(struct scan *s, struct input *in) {
+static int take(struct scan* s, struct input* in) {
   const int c = peek(s, in);
   if (c >= 0) ++in->position;
   return c;
 }
 
 /* The rest of a console line, its line end included. */
-static void skip_line(struct scan *s) {
+static void skip_line(struct scan* s) {
   for (;;) {
     const int c = take(s, &s->console);
     if (c < 0 || c == '\n') return;
@@ -210,16 +264,16 @@ static void skip_line(struct scan *s) {
   }
 }
 
-static void finish_run(struct scan *s) {
+static void finish_run(struct scan* s) {
   if (planted != no_final_enter) skip_line(s);
   if (planted == writes_stderr) fputs("done\n", stderr);
   exit(0);
 }
 
-static void store(struct scan *s, int c) {
+static void store(struct scan* s, int c) {
   if (s->line_length + 1 >= s->capacity) {
     const long grown = s->capacity * 2;
-    unsigned char *const line = realloc(s->line, (size_t)grown);
+    unsigned char* const line = realloc(s->line, (size_t)grown);
     if (line == NULL) report_and_exit(s, 12, place_memory);
     s->line = line;
     s->capacity = grown;
@@ -228,7 +282,7 @@ static void store(struct scan *s, int c) {
 }
 
 /* Lists the next source line and stores it, or ends the run at the end of the source. */
-static void read_line(struct scan *s) {
+static void read_line(struct scan* s) {
   int c = peek(s, s->source);
   if (planted == ctrl_z_mid) {
     while (c == ctrl_z && s->line_number > 0) {
@@ -287,14 +341,14 @@ static void read_line(struct scan *s) {
   store(s, c);
 }
 
-static void next_char(struct scan *s) {
+static void next_char(struct scan* s) {
   if (s->column == s->line_length) read_line(s);
   ++s->column;
   s->ch = s->line[s->column];
   if (planted == signed_char) s->ch = (signed char)s->ch;
 }
 
-static void mark_error(struct scan *s, int number) {
+static void mark_error(struct scan* s, int number) {
   char text[32];
   const long column = s->column + (planted == caret_column ? 1 : 0);
   if (s->error_column == 0) {
@@ -317,7 +371,7 @@ static int is_digit(int c) {
   return c >= '0' && c <= '9';
 }
 
-static enum symbol scan_word(struct scan *s) {
+static enum symbol scan_word(struct scan* s) {
   char word[max_word + 1];
   size_t count = 0;
   size_t k;
@@ -339,7 +393,7 @@ static enum symbol scan_word(struct scan *s) {
 }
 
 /* The written exponent, added to `exponent`; saturated far beyond any scale that passes. */
-static void read_exponent(struct scan *s, long long *exponent) {
+static void read_exponent(struct scan* s, long long* exponent) {
   long long sign = 1, value = 0;
   next_char(s);
   if (s->ch == '+') {
@@ -356,11 +410,11 @@ static void read_exponent(struct scan *s, long long *exponent) {
   *exponent += sign * value;
 }
 
-static void apply_exponent(struct scan *s, long long digits, long long exponent) {
+static void apply_exponent(struct scan* s, long long digits, long long exponent) {
   if (digits + exponent > (planted == scale_limit ? 307 : 308)) mark_error(s, 21);
 }
 
-static enum symbol scan_number(struct scan *s) {
+static enum symbol scan_number(struct scan* s) {
   long long value = 0, digits = 0, exponent = 0;
   while (is_digit(s->ch)) {
     if (digits < 16) value = value * 10 + (s->ch - '0');
@@ -393,7 +447,7 @@ static enum symbol scan_number(struct scan *s) {
   return intcon;
 }
 
-static enum symbol scan_literal(struct scan *s) {
+static enum symbol scan_literal(struct scan* s) {
   long count = 0;
   for (;;) {
     next_char(s);
@@ -412,7 +466,7 @@ static enum symbol scan_literal(struct scan *s) {
   return count == 1 ? charcon : stringt;
 }
 
-static void skip_comment(struct scan *s) {
+static void skip_comment(struct scan* s) {
   next_char(s);
   for (;;) {
     if (s->ch == '*') {
@@ -426,8 +480,8 @@ static void skip_comment(struct scan *s) {
   next_char(s);
 }
 
-/* The symbol of a character that is neither a letter nor a digit, or -1 for none. */
-static int scan_other(struct scan *s) {
+/* The symbol of a character that is neither a letter nor a digit, or no_symbol. */
+static enum symbol scan_other(struct scan* s) {
   const int c = s->ch;
   switch (c) {
     case ':':
@@ -462,14 +516,15 @@ static int scan_other(struct scan *s) {
       next_char(s);
       if (s->ch != '*') return lparent;
       skip_comment(s);
-      return -1;
-    default: break;
+      return no_symbol;
+    default:
+      break;
   }
   {
     static const char singles[] = "#&)*+,-/;=[]";
-    static const enum symbol symbols[] = {neg,  andsy, rparent,   times, plus,   comma,
-                                          minus, rdiv, semicolon, egl,   lbrack, rbrack};
-    const char *const found = c > 0 ? strchr(singles, c) : NULL;
+    static const enum symbol symbols[] = {neg,   andsy, rparent,   times, plus,   comma,
+                                          minus, rdiv,  semicolon, egl,   lbrack, rbrack};
+    const char* const found = c > 0 ? strchr(singles, c) : NULL;
     if (found != NULL) {
       next_char(s);
       return symbols[found - singles];
@@ -477,12 +532,12 @@ static int scan_other(struct scan *s) {
   }
   mark_error(s, 24);
   next_char(s);
-  return -1;
+  return no_symbol;
 }
 
-static void scan_symbol(struct scan *s) {
-  int symbol = -1;
-  while (symbol < 0) {
+static void scan_symbol(struct scan* s) {
+  enum symbol symbol = no_symbol;
+  while (symbol == no_symbol) {
     while (s->ch <= ' ') next_char(s);
     if (is_letter(s->ch)) {
       symbol = scan_word(s);
@@ -498,7 +553,7 @@ static void scan_symbol(struct scan *s) {
 }
 
 /* Opens the typed name as the source, or reports why it cannot be. */
-static void open_source(struct scan *s, char *name) {
+static void open_source(struct scan* s, char* name) {
   struct stat status;
   size_t k;
   const size_t length = strlen(name);
@@ -514,7 +569,7 @@ static void open_source(struct scan *s, char *name) {
     int error = error_number(errno);
     if (error == 2) {
       /* A missing folder on the path, or a name ending in a separator, is error 3. */
-      char *const slash = strrchr(name, '/');
+      char* const slash = strrchr(name, '/');
       if (slash != NULL && slash[1] == '\0') {
         error = 3;
       } else if (slash != NULL) {
@@ -533,7 +588,7 @@ static void open_source(struct scan *s, char *name) {
 static struct scan state;
 
 int main(void) {
-  struct scan *const s = &state;
+  struct scan* const s = &state;
   char name[max_name + 1];
   size_t taken = 0;
   const size_t kept = planted == name_19 ? max_name - 1 : max_name;
