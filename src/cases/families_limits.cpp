@@ -89,8 +89,7 @@ constexpr std::string_view line_edges[] = {
     "x := \x7f \x80 \xa0 \xff;",
     "x\x00 := 1\x07;\x0c"sv,
     "\x0b\x0c\x1b",
-    "y := \x1a"
-    "2;",
+    "y := 2\x1a;",
     "\ta\tbb\tccc\tdddd\teeeee\tffffff\tggggggg\thhhhhhhh\tx := 1;",
     "\t\tx := 2;\t",
     "x :=\t\t\t3;\t(*\t*)\tz := '\t';",
