@@ -385,10 +385,17 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
   const pid_t pid = started.pid;
   const auto start = started.start;
 
-  // The dialogue fits in the pipe; the pipe stays open so that a program that reads on waits.
+  // What does not fit in the pipe (a source typed after an empty name) is written as the
+  // program reads; then the pipe stays open so that a program that reads on waits, or is closed.
   set_non_blocking(started.input);
-  [[maybe_unused]] const ssize_t typed = ::write(started.input, input.data(), input.size());
-  if (end == InputEnd::closed) close_handle(started.input);
+  std::string_view unwritten = input;
+  const auto type_more = [&] {
+    const ssize_t typed = ::write(started.input, unwritten.data(), unwritten.size());
+    if (typed > 0) unwritten.remove_prefix(static_cast<std::size_t>(typed));
+    if (typed < 0 && errno != EAGAIN && errno != EINTR) unwritten = {};
+    if (unwritten.empty() && end == InputEnd::closed) close_handle(started.input);
+  };
+  type_more();
   set_non_blocking(started.output);
   set_non_blocking(started.errors);
 
@@ -418,10 +425,12 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
     }
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
     wait = std::min<long long>(wait, ended_handle < 0 ? 5 : output_tick_milliseconds);
-    pollfd watched[3] = {{coming_fast && output_open ? started.output : -1, POLLIN, 0},
+    pollfd watched[4] = {{coming_fast && output_open ? started.output : -1, POLLIN, 0},
                          {coming_fast && errors_open ? started.errors : -1, POLLIN, 0},
-                         {ended_handle, POLLIN, 0}};
-    if (::poll(watched, 3, static_cast<int>(wait)) < 0 && errno != EINTR) break;
+                         {ended_handle, POLLIN, 0},
+                         {unwritten.empty() ? -1 : started.input, POLLOUT, 0}};
+    if (::poll(watched, 4, static_cast<int>(wait)) < 0 && errno != EINTR) break;
+    if (!unwritten.empty() && started.input >= 0) type_more();
     const std::size_t had = run.output.size();
     if (output_open) {
       output_open = read_available(started.output, run.output, limits.output_bytes + 1);

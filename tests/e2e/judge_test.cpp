@@ -234,6 +234,29 @@ INSTANTIATE_TEST_SUITE_P(
         Suite{"generated", {"--generate", "200", "--seed", "7"}, 200}),
     [](const ::testing::TestParamInfo<Suite>& test) { return std::string(test.param.name); });
 
+// NAME.typed beside a case is typed for it: a name of 20 characters, a longer one in a folder
+// written with a backslash, and an empty one, after which a source larger than a pipe holds is
+// typed. (The class test finds a program that keeps 19 characters of the name.)
+TEST(Judge, TypesTheNameBesideEachCase) {
+  for (const bool sandbox : {false, true}) {
+    if (sandbox && !sandbox_runs()) continue;
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("cases").c_str(), 0755), 0);
+    dir.write("cases/twenty.pas", "program twenty;\r\n");
+    dir.write("cases/twenty.typed", "a_name_of_twenty.pas\n");
+    dir.write("cases/longer.pas", "program longer;\r\n");
+    dir.write("cases/longer.typed", "sub\\a_name_of_twenty.pas and more");
+    dir.write("cases/typed.pas", program_of(8000));
+    dir.write("cases/typed.typed", "");
+    ASSERT_GT(program_of(8000).size(), std::size_t{1} << 17);
+    const std::string mode = sandbox ? "on" : "off";
+    const JudgeRun faithful =
+        run_judge({"--cases", dir.file("cases"), "--sandbox", mode, PASCALS_SCAN_BINARY});
+    EXPECT_EQ(faithful.run.status, 0) << faithful.run.output << faithful.errors;
+    EXPECT_TRUE(faithful.run.output.ends_with("\n3 passed, 0 failed\n")) << faithful.run.output;
+  }
+}
+
 TEST(Judge, DefaultCasesAreTheErrorCasesAndGeneratedSources) {
   const JudgeRun judged = run_judge({"--sandbox", "off", PASCALS_SCAN_BINARY});
   EXPECT_EQ(judged.run.status, 0) << judged.run.output << judged.errors;
