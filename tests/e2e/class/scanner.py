@@ -8,7 +8,7 @@ import sys
 
 FAULTS = {
     "faithful",
-    "faithful_whole",  # reads 64 KiB blocks and hands its output over once, at the end
+    "faithful_whole",  # reads 64 KiB blocks; output handed over only before it waits to read
     "lf_line_end",  # ends its output lines with LF alone
     "no_blank_after_name",  # writes no blank after the last name of a line
     "digit_limit",  # allows 16 digits in an integer part
