@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::string_view source_suffix = ".pas";
+constexpr std::string_view typed_suffix = ".typed";
 
 bool is_source_name(const fs::path& path) {
   return path.filename().string().ends_with(source_suffix);
@@ -94,7 +95,8 @@ std::vector<Case> cases_under(const std::string& dir) {
     path += "/";
     path += relative;
     Case c = source_case(prefix + relative, read_case_file(path));
-    const std::string typed = path.substr(0, path.size() - source_suffix.size()) + ".typed";
+    const std::string typed =
+        path.substr(0, path.size() - source_suffix.size()) + std::string(typed_suffix);
     std::error_code error;
     if (fs::exists(typed, error)) {
       c.typed_name = read_typed_name(typed);
@@ -139,7 +141,15 @@ void keep_cases(std::span<const Case> cases, const std::string& dir) {
     const std::string file = name.substr(start);
     path += "/";
     path += file;
-    replace_case_file(inner.handle >= 0 ? inner.handle : top.handle, file, path, c.source);
+    const int folder = inner.handle >= 0 ? inner.handle : top.handle;
+    replace_case_file(folder, file, path, c.source);
+    if (c.typed_name != source_file_name) {
+      // Beside it what is typed for it, so that the kept case is judged again as it was.
+      const std::string typed =
+          file.substr(0, file.size() - source_suffix.size()) + std::string(typed_suffix);
+      replace_case_file(folder, typed, path.substr(0, path.size() - file.size()) + typed,
+                        c.typed_name);
+    }
   }
 }
 

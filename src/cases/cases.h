@@ -60,7 +60,8 @@ std::vector<Case> error_cases();
 std::vector<Case> cases_under(const std::string& dir);
 
 // Writes each source case to `dir`/<its name without its first part>, ".pas" added when the name
-// lacks it, creating the folders needed; the other cases have no source and are skipped.
+// lacks it, creating the folders needed, and beside it NAME.typed when what is typed for it is
+// not source_file_name; the other cases have no source and are skipped.
 void keep_cases(std::span<const Case> cases, const std::string& dir);
 
 }  // namespace pascals::cases

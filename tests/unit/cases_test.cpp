@@ -283,6 +283,10 @@ TEST(KeepCases, EverySourceCaseIsWrittenUnderItsNameWithoutItsFirstPart) {
   TempFolder dir;
   std::vector<Case> cases = generated_cases(3, 1);
   cases.push_back(source_case("examples/sub/b.pas", "b"));
+  cases.push_back(source_case("examples/named.pas", "n"));
+  cases.back().typed_name = "sub\\a_name_of_twenty.pas and more";
+  cases.push_back(source_case("examples/typed.pas", "t"));
+  cases.back().typed_name.clear();
   for (const Case& c : error_cases()) cases.push_back(c);
   const std::string kept = dir.path + "/kept/deeper";  // made as needed
   keep_cases(cases, kept);
@@ -295,10 +299,18 @@ TEST(KeepCases, EverySourceCaseIsWrittenUnderItsNameWithoutItsFirstPart) {
     EXPECT_TRUE(fs::is_regular_file(kept + "/" + file)) << c.name;
     ++written;
   }
+  EXPECT_EQ(read_file(kept + "/named.typed"), "sub\\a_name_of_twenty.pas and more");
+  EXPECT_EQ(read_file(kept + "/typed.typed"), "");
   std::size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(kept)) files += entry.is_regular_file();
-  EXPECT_EQ(files, written);
-  EXPECT_EQ(written, 4U);
+  EXPECT_EQ(files, written + 2);
+  EXPECT_EQ(written, 6U);
+  // Read back, each is typed as it was.
+  std::map<std::string, std::string> typed;
+  for (const Case& c : cases_under(dir.path + "/kept")) typed[c.name] = c.typed_name;
+  EXPECT_EQ(typed["kept/deeper/named.pas"], "sub\\a_name_of_twenty.pas and more");
+  EXPECT_EQ(typed["kept/deeper/typed.pas"], "");
+  EXPECT_EQ(typed["kept/deeper/sub/b.pas"], source_file_name);
 }
 
 TEST(KeepCases, AFolderThatCannotBeMadeIsAnError) {
