@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "comparison/comparison.h"
+#include "comparison/line_records.h"
 #include "comparison/output_lines.h"
 
 // The explanations of one differing line, each for one kind of line of the reference. Each fills
@@ -21,7 +22,11 @@ struct DifferingLine {
   const RoleWalk& walk;  // the reference walked up to this line
   std::string_view expected;
   std::string_view received;
+  RecordsByLine* records = nullptr;  // the source's records, scanned once; null: scan anew
 };
+
+// The line explained by what the reference's line is.
+void explain_line(const DifferingLine& line, Difference& difference);
 
 void explain_dialogue(const DifferingLine& line, Difference& difference);
 void explain_listed(const DifferingLine& line, Difference& difference);
@@ -64,6 +69,9 @@ void explain_line_end(std::string_view received, LineEnd end, int output_line,
 void explain_stop(const LineRole& previous, const LineRole& role, int output_line,
                   std::string_view expected, std::string_view received_part,
                   Difference& difference);
+
+// The received output goes on with `rest` after the reference's last line, `output_line` - 1.
+Difference past_end_difference(int output_line, LineCursor rest);
 
 // Points the difference at the source bytes of a listed line, for a difference that concerns the
 // whole line.

@@ -227,6 +227,51 @@ void explain_stop(const LineRole& previous, const LineRole& role, int output_lin
   append_reference_line(out, role, output_line, expected);
 }
 
+void explain_line(const DifferingLine& line, Difference& difference) {
+  switch (line.role.kind) {
+    case LineKind::dialogue:
+      explain_dialogue(line, difference);
+      return;
+    case LineKind::listed:
+      explain_listed(line, difference);
+      return;
+    case LineKind::names:
+      explain_names(line, difference);
+      return;
+    case LineKind::closing:
+      explain_closing(line, difference);
+      return;
+    case LineKind::none:
+    case LineKind::report:
+    case LineKind::past_end:
+      append_byte_difference(difference.explanation, line.expected, line.received);
+      return;
+  }
+}
+
+Difference past_end_difference(int output_line, LineCursor rest) {
+  Difference difference;
+  difference.kind = LineKind::past_end;
+  difference.fault = Fault::output_end;
+  difference.output_line = output_line;
+  const std::string_view remainder = rest.rest;
+  const OutputLine first = rest.next();
+  difference.received = std::string(first.text);
+  int lines = 1;
+  while (!rest.at_end()) {
+    rest.next();
+    ++lines;
+  }
+  std::string& out = difference.explanation;
+  out = "the output goes on after \" Source completed\", which ends the listing: ";
+  append_count(out, lines, "more line");
+  out += " (";
+  append_count(out, static_cast<long long>(remainder.size()), "byte");
+  out += "), from ";
+  append_shape(out, first.text);
+  return difference;
+}
+
 void explain_dialogue(const DifferingLine& line, Difference& difference) {
   std::string& out = difference.explanation;
   switch (line.walk.output_line) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pascals/records.h"
+#include "pascals/scan.h"
 
 // The records whose names and marks one names line of the listing shows.
 namespace pascals::comparison {
@@ -20,5 +22,17 @@ struct KeptRecord {
 // last character lies on that line (its name is written under it) and each mark that stands
 // under it, shown or dropped.
 std::vector<KeptRecord> line_records(std::string_view source, int line);
+
+// The records of a source scanned once, handed out line by line: for a comparison that asks for
+// lines in increasing order, so that the source is scanned once however many lines differ.
+struct RecordsByLine {
+  std::string_view source;
+  Scanner scanner{source};
+  std::optional<KeptRecord> pending{};  // the first record of a line not yet asked for
+  int asked = -1;                       // the last line asked for
+};
+
+// As line_records(records.source, line); a line not past the last one asked for scans again.
+std::vector<KeptRecord> records_of_line(RecordsByLine& records, int line);
 
 }  // namespace pascals::comparison

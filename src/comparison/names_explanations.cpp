@@ -312,7 +312,9 @@ void explain_names(const DifferingLine& line, Difference& difference) {
     }
     return;
   }
-  const std::vector<KeptRecord> records = line_records(line.source, line.role.listing_line);
+  const std::vector<KeptRecord> records =
+      line.records != nullptr ? records_of_line(*line.records, line.role.listing_line)
+                              : line_records(line.source, line.role.listing_line);
   const std::vector<NameToken> expected = expected_tokens(records);
   if (rendered_line(expected) != line.expected) {  // a reference not made from this source
     out = "the names under source line ";

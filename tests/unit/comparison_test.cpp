@@ -27,6 +27,13 @@ using pascals::testing::read_file;
 
 const std::string examples = PASCALS_EXAMPLES_DIR;
 
+// The first of a comparison's differences; none when the outputs agree.
+Difference first_found(std::string_view source, const Expectation& expected,
+                       std::string_view received) {
+  Comparison comparison = compare(source, expected, received);
+  return comparison.found() ? comparison.differences.front() : Difference{};
+}
+
 std::string example(const std::string& name) {
   return read_file(examples + "/" + name + ".pas");
 }
@@ -87,7 +94,7 @@ TEST_P(Golden, ExpectedListingIsTheConsoleProgramsOutput) {
 
 TEST_P(Golden, TheReferenceItselfHasNoDifference) {
   const GoldenSource& c = GetParam();
-  const Difference difference = first_difference(c.source, expect_listing(c.source), c.output);
+  const Difference difference = first_found(c.source, expect_listing(c.source), c.output);
   EXPECT_FALSE(difference.found()) << difference.explanation;
   EXPECT_EQ(difference.kind, LineKind::none);
   EXPECT_EQ(difference.output_line, 0);
@@ -523,7 +530,7 @@ TEST_P(Faults, AreFoundOnTheirLineAndExplained) {
   const Expectation expectation = expect_listing(fault.source);
   const std::string received = changed(expectation.output, fault.change);
   ASSERT_NE(received, expectation.output) << "the fault changes nothing";
-  const Difference difference = first_difference(fault.source, expectation, received);
+  const Difference difference = first_found(fault.source, expectation, received);
 
   EXPECT_TRUE(difference.found());
   EXPECT_EQ(line_kind_name(difference.kind), line_kind_name(fault.kind));
@@ -558,7 +565,7 @@ TEST_P(Faults, CarryBothLinesAsTheyAre) {
   const Fault& fault = GetParam();
   const Expectation expectation = expect_listing(fault.source);
   const std::string received = changed(expectation.output, fault.change);
-  const Difference difference = first_difference(fault.source, expectation, received);
+  const Difference difference = first_found(fault.source, expectation, received);
   const auto line_of = [&difference](const std::string& output) {
     LineCursor lines{output};
     for (int line = 1; !lines.at_end(); ++line) {
@@ -604,7 +611,7 @@ TEST(Explanations, ReceivedLineIsFollowedByWhereItsBytesPart) {
        "received 'o'"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(first_difference(source, c.expected, c.received).explanation, c.explanation);
+    EXPECT_EQ(first_found(source, c.expected, c.received).explanation, c.explanation);
   }
 }
 
@@ -634,7 +641,7 @@ class Reports : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(Reports, AreJudgedByTheirFirstLine) {
   const ReportCase& c = GetParam();
-  const Difference difference = first_difference({}, expect_report(2), c.received);
+  const Difference difference = first_found({}, expect_report(2), c.received);
   EXPECT_EQ(line_kind_name(difference.kind), line_kind_name(c.kind));
   EXPECT_EQ(difference.output_line, c.output_line);
   EXPECT_EQ(difference.listing_line, -1);
@@ -794,7 +801,7 @@ TEST(AnyChange, IsFoundOnItsLineAndToldInText) {
         std::string inserted = output;
         inserted.insert(at, 1, byte);
         for (const std::string& received : {changed_bytes, dropped, inserted}) {
-          const Difference difference = first_difference(source, expectation, received);
+          const Difference difference = first_found(source, expectation, received);
           ASSERT_TRUE(difference.found()) << name << " byte " << at;
           ASSERT_EQ(difference.output_line, first_differing_line(output, received))
               << name << " byte " << at << ": " << difference.explanation;
