@@ -12,6 +12,7 @@ namespace pascals::comparison {
 namespace {
 
 constexpr int largest_line_number = 999999999;
+constexpr char ctrl_z = 26;
 
 void append_line_end(std::string& out, LineEnd end) {
   switch (end) {
@@ -60,10 +61,12 @@ void explain_banner(std::string_view received, std::string& out) {
   append_received_line(out, banner, received, ReceivedAs::bytes);
 }
 
-void explain_prompt(std::string_view expected, std::string_view received, std::string& out) {
+void explain_prompt(std::string_view expected, std::string_view received, Difference& difference) {
+  std::string& out = difference.explanation;
   if (received.starts_with(prompt)) {
     const std::string_view after = received.substr(prompt.size());
     if (after.starts_with(report_start)) {
+      difference.fault = Fault::typed_name;
       out =
           "the run ended with a run-time error report after the prompt where the source should "
           "be listed: ";
@@ -82,6 +85,46 @@ void explain_prompt(std::string_view expected, std::string_view received, std::s
   append_quoted(out, prompt);
   out += ", which ends in a blank";
   append_received_line(out, expected, received, ReceivedAs::bytes);
+}
+
+// A listed line received after the source's last one, where a Ctrl-Z at the start of the next
+// line ended the source before more bytes.
+bool explain_ctrl_z(const DifferingLine& line, int received_number, Difference& difference) {
+  const int last_line = line.walk.listing_line;
+  std::int64_t end = 0;
+  if (last_line >= 0) {
+    const SourceLine last = source_line(line.source, last_line);
+    if (!last.found) return false;
+    end = last.end_offset;
+  }
+  auto at = static_cast<std::size_t>(end);
+  if (last_line >= 0 && at < line.source.size()) {
+    at += line.source.compare(at, 2, "\r\n") == 0 ? std::size_t{2} : std::size_t{1};
+  }
+  if (at >= line.source.size() || line.source[at] != ctrl_z || at + 1 == line.source.size()) {
+    return false;
+  }
+  std::string& out = difference.explanation;
+  difference.fault = Fault::ctrl_z;
+  out = "received the listed source line ";
+  append_number(out, received_number);
+  out += ", but ";
+  if (last_line < 0) {
+    out += "the source begins with a Ctrl-Z (byte 26)";
+  } else {
+    out += "the line after source line ";
+    append_number(out, last_line);
+    out += " begins with a Ctrl-Z (byte 26)";
+  }
+  out += ", which ends the source at its byte ";
+  append_number(out, static_cast<long long>(at));
+  out += ": nothing after it is listed (";
+  append_count(out, static_cast<long long>(line.source.size() - at - 1), "more byte");
+  out += ", unread); the listing ends with ";
+  append_quoted(out, closing_line);
+  difference.first_offset = static_cast<std::int64_t>(at);
+  difference.end_offset = difference.first_offset + 1;
+  return true;
 }
 
 }  // namespace
@@ -166,8 +209,11 @@ void append_received_line(std::string& out, std::string_view expected, std::stri
   } else {
     append_quoted(out, received);
   }
-  out += '\n';
-  append_byte_difference(out, expected, received);
+  // Lines that part at their first byte have nothing in common to point past.
+  if (!expected.empty() && !received.empty() && expected[0] == received[0]) {
+    out += '\n';
+    append_byte_difference(out, expected, received);
+  }
 }
 
 void point_at_line(std::string_view source, int listing_line, Difference& difference) {
@@ -180,6 +226,7 @@ void point_at_line(std::string_view source, int listing_line, Difference& differ
 void explain_line_end(std::string_view received, LineEnd end, int output_line,
                       Difference& difference) {
   std::string& out = difference.explanation;
+  difference.fault = Fault::line_end;
   if (end == LineEnd::lf && lf_only(received)) {
     out = "the output's lines end in LF; the listing's end in CR LF";
     return;
@@ -195,7 +242,9 @@ void explain_stop(const LineRole& previous, const LineRole& role, int output_lin
                   std::string_view expected, std::string_view received_part,
                   Difference& difference) {
   std::string& out = difference.explanation;
+  difference.fault = Fault::closing;
   if (received_part.size() == expected.size() && !received_part.empty()) {
+    difference.fault = Fault::line_end;
     out = "output line ";
     append_number(out, output_line);
     out += ", ";
@@ -215,6 +264,7 @@ void explain_stop(const LineRole& previous, const LineRole& role, int output_lin
     return;
   }
   if (output_line == 1) {
+    difference.fault = Fault::dialogue;
     out = "the output is empty; it begins with an empty line, then the banner ";
     append_quoted(out, banner);
     return;
@@ -274,6 +324,7 @@ Difference past_end_difference(int output_line, LineCursor rest) {
 
 void explain_dialogue(const DifferingLine& line, Difference& difference) {
   std::string& out = difference.explanation;
+  difference.fault = Fault::dialogue;
   switch (line.walk.output_line) {
     case 1:
       if (line.received == banner) {
@@ -287,16 +338,19 @@ void explain_dialogue(const DifferingLine& line, Difference& difference) {
       explain_banner(line.received, out);
       return;
     default:
-      explain_prompt(line.expected, line.received, out);
+      explain_prompt(line.expected, line.received, difference);
       return;
   }
 }
 
 void explain_closing(const DifferingLine& line, Difference& difference) {
   std::string& out = difference.explanation;
+  difference.fault = Fault::closing;
   const int last_line = line.walk.listing_line;
   const ReceivedShape shape = shape_of(line.received);
   if (shape.shape == Shape::listed) {
+    if (explain_ctrl_z(line, shape.listing_line, difference)) return;
+    difference.fault = Fault::source_line_end;
     out = "received the listed source line ";
     append_number(out, shape.listing_line);
     if (last_line < 0) {
@@ -318,7 +372,10 @@ void explain_closing(const DifferingLine& line, Difference& difference) {
     append_quoted(out, closing_line);
     out += last_line < 0 ? ", right after the prompt's line"
                          : ", right after the names of the source's last line";
-    if (line.walk.marks_written) out += " (no empty line follows the marks under the last line)";
+    if (line.walk.marks_written) {
+      difference.fault = Fault::mark_line;
+      out += " (no empty line follows the marks under the last line)";
+    }
     return;
   }
   if (line.received == closing_line.substr(1)) {

@@ -15,10 +15,39 @@ bool control(unsigned char byte) {
   return byte < ' ' || byte == 127;
 }
 
+constexpr char ctrl_z = 26;
+
 // Points the difference at the source byte at `offset`.
 void point_at_byte(std::int64_t offset, Difference& difference) {
   difference.first_offset = offset;
   difference.end_offset = offset + 1;
+}
+
+// Source line `number` ends in a lone CR or a lone LF, which another byte follows.
+bool ends_alone(std::string_view source, int number) {
+  const SourceLine line = source_line(source, number);
+  if (!line.found) return false;
+  const auto end = static_cast<std::size_t>(line.end_offset);
+  if (end + 1 >= source.size()) return false;
+  return (source[end] == '\r' && source[end + 1] != '\n') || source[end] == '\n';
+}
+
+// A received line that goes on with `more`, the next source line's bytes, past its source line's
+// end: the line end it should have ended at.
+void explain_line_ending(std::string_view source, const SourceLine& line, std::string_view more,
+                         Difference& difference) {
+  const auto end = static_cast<std::size_t>(line.end_offset);
+  if (end + 1 >= source.size() || more.empty() || more[0] != source[end + 1]) return;
+  std::string& out = difference.explanation;
+  if (source[end] == '\r' && source[end + 1] != '\n') {
+    out += "\nthe source line ends in a lone CR, which ends a line as CR LF and a lone LF do";
+  } else if (source[end] == '\n') {
+    out += "\nthe source line ends in a lone LF, which ends a line as CR LF and a lone CR do";
+  } else {
+    return;
+  }
+  difference.fault = Fault::source_line_end;
+  point_at_byte(line.end_offset, difference);
 }
 
 // The expected line's text under another number, in the listed lines' form.
@@ -32,9 +61,13 @@ bool renumbered(const DifferingLine& line, int received_number) {
 }
 
 // Another line where this one is listed: a listed line of another number, or none.
-void explain_misplaced(const DifferingLine& line, const ReceivedShape& shape, std::string& out) {
+void explain_misplaced(const DifferingLine& line, const ReceivedShape& shape,
+                       Difference& difference) {
+  std::string& out = difference.explanation;
   const int number = line.role.listing_line;
+  difference.fault = Fault::listed_text;
   if (shape.shape == Shape::listed && renumbered(line, shape.listing_line)) {
+    difference.fault = Fault::line_number;
     out = "the listed line's number is ";
     append_number(out, shape.listing_line);
     out += "; source line ";
@@ -50,6 +83,10 @@ void explain_misplaced(const DifferingLine& line, const ReceivedShape& shape, st
     out += " where source line ";
     append_number(out, number);
     out += " is listed: ";
+    if (number == 0 && shape.listing_line == 1) difference.fault = Fault::line_number;
+    if (shape.listing_line > number && number > 0 && ends_alone(line.source, number - 1)) {
+      difference.fault = Fault::source_line_end;
+    }
     if (shape.listing_line == number + 1) {
       out += number == 0 ? "the first line is numbered 0" : "a line is missing";
     } else if (shape.listing_line > number) {
@@ -67,8 +104,10 @@ void explain_misplaced(const DifferingLine& line, const ReceivedShape& shape, st
   append_shape(out, line.received);
   if (shape.shape != Shape::empty) return;
   if (line.previous.kind == LineKind::dialogue) {
+    difference.fault = Fault::dialogue;
     out += "\nthe first listed line follows the prompt's line directly";
   } else if (line.previous.kind == LineKind::names && !line.previous.gap) {
+    difference.fault = Fault::mark_line;
     out +=
         "\nan empty line follows a names line only when it holds a mark; the names under "
         "source line ";
@@ -111,6 +150,7 @@ void explain_column(const DifferingLine& line, const SourceLine& source_line_byt
   const int column = static_cast<int>(at) + 1;
   const ColumnSource made = column_source(line.source, source_line_bytes, column);
 
+  difference.fault = Fault::listed_text;
   out = "source line ";
   append_number(out, line.role.listing_line);
   if (at == expected.size()) {
@@ -123,6 +163,7 @@ void explain_column(const DifferingLine& line, const SourceLine& source_line_byt
     out += "; received more after it: ";
     append_quoted(out, received.substr(at));
     point_at_line(line.source, line.role.listing_line, difference);
+    explain_line_ending(line.source, source_line_bytes, received.substr(at), difference);
   } else if (at == received.size()) {
     out += " is received only up to column ";
     append_number(out, column - 1);
@@ -131,6 +172,15 @@ void explain_column(const DifferingLine& line, const SourceLine& source_line_byt
     if (made.found) {
       difference.first_offset = made.offset;
       difference.end_offset = source_line_bytes.end_offset;
+    }
+    if (made.dropped_offset >= 0 &&
+        line.source[static_cast<std::size_t>(made.dropped_offset)] == ctrl_z) {
+      difference.fault = Fault::ctrl_z;
+      out +=
+          "\nthe Ctrl-Z before it stands within the line, so it ends nothing: it is dropped as "
+          "every control character but the tab, and the rest of the line is listed";
+      point_at_byte(made.dropped_offset, difference);
+      return;
     }
   } else {
     out += " differs at column ";
@@ -147,15 +197,18 @@ void explain_column(const DifferingLine& line, const SourceLine& source_line_byt
   const bool received_control =
       at < received.size() && control(static_cast<unsigned char>(received[at]));
   if (tab.tab) {
+    difference.fault = Fault::tab_stop;
     explain_tab(tab, out);
     point_at_byte(tab.offset, difference);
   } else if (received_control && made.dropped_offset >= 0) {
+    difference.fault = Fault::control_character;
     out += "\nthe source's ";
     append_byte_name(out, static_cast<unsigned char>(
                               line.source[static_cast<std::size_t>(made.dropped_offset)]));
     out += " before it is dropped from the listed line, as every control character but the tab";
     point_at_byte(made.dropped_offset, difference);
   } else if (received_control) {
+    difference.fault = Fault::control_character;
     out +=
         "\nthe listed line holds no control character: a tab is listed as blanks, and every "
         "other control character is dropped";
@@ -172,11 +225,12 @@ void explain_listed(const DifferingLine& line, Difference& difference) {
   const int number = line.role.listing_line;
   point_at_line(line.source, number, difference);
   if (shape.shape != Shape::listed || shape.listing_line != number) {
-    explain_misplaced(line, shape, out);
+    explain_misplaced(line, shape, difference);
     return;
   }
   const std::size_t prefix = listed_prefix_length(number);
   if (line.received.substr(0, prefix) != line.expected.substr(0, prefix)) {
+    difference.fault = Fault::number_field;
     out =
         "a listed line begins with its number (from 0) right-justified in 5 positions and two "
         "blanks: ";

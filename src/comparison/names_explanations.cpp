@@ -1,5 +1,6 @@
 // A names line that differs: the first name or mark that differs, told by its record.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "comparison/byte_text.h"
@@ -7,6 +8,7 @@
 #include "comparison/line_records.h"
 #include "comparison/names_tokens.h"
 #include "comparison/record_descriptions.h"
+#include "comparison/source_lines.h"
 #include "pascals/symbols.h"
 
 namespace pascals::comparison {
@@ -72,6 +74,49 @@ int previous_mark_column(const NamesLines& lines, std::size_t token) {
   return 0;
 }
 
+const MarkRecord* dropped_mark_before(const NamesLines& lines, std::size_t token);
+
+// The number literal a mark 21 is made in: the first symbol after the mark's record.
+const SymbolRecord* literal_after(const NamesLines& lines, int record) {
+  for (auto at = static_cast<std::size_t>(record) + 1; at < lines.records.size(); ++at) {
+    if (const auto* symbol = std::get_if<SymbolRecord>(&lines.records[at].record)) {
+      const bool number = symbol->symbol == Symbol::intcon || symbol->symbol == Symbol::realcon;
+      return number ? symbol : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// A literal's integer part passes its limits, rather than its scale.
+bool integer_part_passes(std::string_view source, const SymbolRecord& literal,
+                         const MarkRecord& mark) {
+  const std::string_view bytes = symbol_bytes(source, literal);
+  const std::size_t digits = std::min(bytes.find_first_not_of("0123456789"), bytes.size());
+  return mark.place.offset == literal.first.offset + static_cast<std::int64_t>(digits);
+}
+
+// ", for `2147483648`, whose integer part is above 2147483647", or what the literal passes.
+void append_limit_passed(std::string& out, std::string_view source, const SymbolRecord& literal,
+                         const MarkRecord& mark) {
+  const std::string_view bytes = symbol_bytes(source, literal);
+  const LiteralParts parts = literal_parts(bytes);
+  out += ", for ";
+  append_source_text(out, bytes);
+  if (parts.integer_passes && integer_part_passes(source, literal, mark)) {
+    if (parts.integer_digits > max_integer_digits) {
+      out += ", whose integer part has ";
+      append_count(out, parts.integer_digits, "digit");
+      out += ", more than 15";
+    } else {
+      out += ", whose integer part is above 2147483647";
+    }
+    return;
+  }
+  out += ", whose scale ";
+  append_number(out, parts.scale);
+  out += " passes 308";
+}
+
 // "a mark ^21 (number literal out of range) for column 23, after 23 blanks from " ****"".
 void append_expected_mark(std::string& out, const NamesLines& lines, std::size_t token) {
   const MarkRecord& mark = *mark_of(lines, lines.expected[token]);
@@ -87,6 +132,12 @@ void append_expected_mark(std::string& out, const NamesLines& lines, std::size_t
     out += ", and ";
     append_number(out, caret_and_number);
     out += " columns for the caret and the number)";
+  }
+  if (mark.number == number_out_of_range) {
+    if (const SymbolRecord* literal = literal_after(lines, lines.expected[token].record)) {
+      append_limit_passed(out, lines.source, *literal, mark);
+      return;
+    }
   }
   const auto offset = static_cast<std::size_t>(mark.place.offset);
   if (offset < lines.source.size()) {
@@ -120,12 +171,160 @@ void explain_dropped(std::string& out, const MarkRecord& mark, int previous_colu
   out += ")";
 }
 
+// The symbol whose name `name` is, if any.
+std::optional<Symbol> named_symbol(std::string_view name) {
+  for (int at = 0; at < symbol_count; ++at) {
+    if (symbol_name_texts[at] == name) return static_cast<Symbol>(at);
+  }
+  return std::nullopt;
+}
+
+// A reserved word's name: its spelling is a word.
+bool reserved_name(std::string_view name) {
+  const std::optional<Symbol> symbol = named_symbol(name);
+  if (!symbol) return false;
+  const std::string_view spelling = symbol_spelling(*symbol);
+  return !spelling.empty() && spelling[0] >= 'a' && spelling[0] <= 'z';
+}
+
+// The rule a mark of the reference stands for.
+Fault mark_fault(const NamesLines& lines, const NameToken& token) {
+  const MarkRecord* mark = mark_of(lines, token);
+  if (mark == nullptr) return Fault::mark;
+  switch (mark->number) {
+    case illegal_character:
+      return Fault::illegal_character;
+    case empty_string:
+      return Fault::empty_string;
+    case number_out_of_range: {
+      const SymbolRecord* literal = literal_after(lines, token.record);
+      if (literal == nullptr) return Fault::integer_limit;
+      return literal_parts(symbol_bytes(lines.source, *literal)).integer_passes &&
+                     integer_part_passes(lines.source, *literal, *mark)
+                 ? Fault::integer_limit
+                 : Fault::real_limit;
+    }
+    default:
+      return Fault::mark;
+  }
+}
+
+// The rule a received mark breaks where the listing writes none, before `symbol` (or none).
+Fault received_mark_fault(const NameToken& mark, const SymbolRecord* symbol) {
+  switch (mark.number) {
+    case illegal_character:
+      return Fault::illegal_character;
+    case empty_string:
+      return Fault::empty_string;
+    case number_out_of_range:
+      return symbol != nullptr && symbol->symbol == Symbol::realcon ? Fault::real_limit
+                                                                    : Fault::integer_limit;
+    default:
+      return Fault::mark;
+  }
+}
+
+// The rule a symbol's name breaks when `received` stands in its place.
+Fault symbol_fault(const NamesLines& lines, const SymbolRecord& symbol,
+                   const std::vector<NameToken>& received, std::size_t first, std::size_t end) {
+  for (std::size_t at = first; at < end; ++at) {
+    if (received[at].kind == TokenKind::mark) return received_mark_fault(received[at], &symbol);
+  }
+  const bool one_name = end == first + 1 && received[first].kind == TokenKind::name;
+  switch (symbol.symbol) {
+    case Symbol::intcon:
+    case Symbol::realcon:
+      return Fault::real_number;
+    case Symbol::charcon:
+      return symbol_bytes(lines.source, symbol) == "''" ? Fault::empty_string : Fault::string;
+    case Symbol::stringt:
+      return Fault::string;
+    case Symbol::ident:
+      return one_name && reserved_name(received[first].text) ? Fault::reserved_word
+                                                             : Fault::identifier;
+    default:
+      break;
+  }
+  if (symbol.reserved) return Fault::reserved_word;
+  return Fault::operator_symbol;
+}
+
+// The source bytes around the place of token `first`: from the end of the symbol before it on
+// the line (or the line's start) to the start of the token (or the line's end).
+std::string_view gap_before(const NamesLines& lines, std::size_t first) {
+  const SourceLine line = source_line(lines.source, lines.listing_line);
+  if (!line.found) return {};
+  std::int64_t from = line.first_offset;
+  std::int64_t to = line.end_offset;
+  for (std::size_t at = first; at-- > 0;) {
+    if (const auto* symbol =
+            std::get_if<SymbolRecord>(&record_of(lines, lines.expected[at]).record)) {
+      from = std::max(from, symbol->end_offset);
+      break;
+    }
+  }
+  if (first < lines.expected.size() && lines.expected[first].record >= 0) {
+    if (const auto* symbol =
+            std::get_if<SymbolRecord>(&record_of(lines, lines.expected[first]).record)) {
+      to = std::min(to, symbol->first.offset);
+    }
+  }
+  if (to <= from) return {};
+  return lines.source.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+}
+
+// Where a comment opened before `offset` is still open there: the offset of its "(*", or -1.
+std::int64_t open_comment(std::string_view source, std::int64_t offset) {
+  const std::string_view before = source.substr(0, static_cast<std::size_t>(offset));
+  const std::size_t opened = before.rfind("(*");
+  if (opened == std::string_view::npos) return -1;
+  if (before.find("*)", opened + 2) != std::string_view::npos) return -1;
+  return static_cast<std::int64_t>(opened);
+}
+
+// The rule the parted run of tokens breaks.
+Fault parted_fault(const NamesLines& lines, std::size_t first, const Realignment& parted) {
+  const std::vector<NameToken>& received = lines.received.tokens;
+  const std::string_view gap = gap_before(lines, first);
+  const bool comment_near =
+      gap.find("(*") != std::string_view::npos || gap.find("*)") != std::string_view::npos;
+  if (parted.received_end == first) return comment_near ? Fault::comment : Fault::names;
+  for (std::size_t at = first; at < parted.expected_end; ++at) {
+    const NameToken& token = lines.expected[at];
+    if (token.kind == TokenKind::mark) return mark_fault(lines, token);
+    if (token.kind == TokenKind::marks_open) continue;
+    const auto& symbol = std::get<SymbolRecord>(record_of(lines, token).record);
+    return symbol_fault(lines, symbol, received, first, parted.received_end);
+  }
+  // Tokens where the listing writes none.
+  const SymbolRecord* next = nullptr;
+  if (first < lines.expected.size() && lines.expected[first].record >= 0) {
+    next = std::get_if<SymbolRecord>(&record_of(lines, lines.expected[first]).record);
+  }
+  for (std::size_t at = first; at < parted.received_end; ++at) {
+    if (received[at].kind != TokenKind::mark) continue;
+    if (dropped_mark_before(lines, first) != nullptr) return Fault::dropped_mark;
+    return received_mark_fault(received[at], next);
+  }
+  if (comment_near) return Fault::comment;
+  const SourceLine line = source_line(lines.source, lines.listing_line);
+  if (line.found && open_comment(lines.source, line.first_offset) >= 0) return Fault::comment;
+  for (const char c : gap) {
+    if (c == '!' || c == '?' || c == '_' || c == '`' || c == '|' ||
+        static_cast<unsigned char>(c) >= 127) {
+      return Fault::illegal_character;
+    }
+  }
+  return Fault::names;
+}
+
 // The same name or mark in both, written differently.
 void explain_layout(const NamesLines& lines, std::size_t first, Difference& difference) {
   std::string& out = difference.explanation;
   const NameToken& expected = lines.expected[first];
   const NameToken& received = lines.received.tokens[first];
   point_at_token(lines, expected, difference);
+  difference.fault = expected.kind == TokenKind::name ? Fault::name_separator : Fault::mark;
   switch (expected.kind) {
     case TokenKind::name:
       if (expected.blank_after != received.blank_after) {
@@ -195,12 +394,39 @@ void append_parted_expected(std::string& out, const NamesLines& lines, std::size
   }
 }
 
+// Where the comment near token `first` begins or ends, as the scanner reads it.
+void explain_comment(const NamesLines& lines, std::size_t first, std::string& out) {
+  const std::string_view gap = gap_before(lines, first);
+  const auto gap_offset = static_cast<std::int64_t>(gap.data() - lines.source.data());
+  const std::size_t closed = gap.find("*)");
+  if (!gap.empty() && closed != std::string_view::npos) {
+    out += "\nthe comment ends at the first \"*)\" after its \"(*\", at byte ";
+    append_number(out, gap_offset + static_cast<std::int64_t>(closed));
+    out += " (a \"*\" before it does not keep it open), and what follows is scanned";
+    return;
+  }
+  const SourceLine line = source_line(lines.source, lines.listing_line);
+  const std::int64_t from = gap.empty() ? line.first_offset : gap_offset;
+  const std::int64_t opened =
+      open_comment(lines.source, from + static_cast<std::int64_t>(gap.size()));
+  if (opened < 0) return;
+  out += "\nthe comment opened at byte ";
+  append_number(out, opened);
+  out += " is still open here";
+  if (lines.source.find("*)", static_cast<std::size_t>(opened) + 2) == std::string_view::npos) {
+    out += ", and never closed: a comment left open runs to the end of the source, with no names";
+  } else {
+    out += ": everything up to its \"*)\" is passed over, with no names";
+  }
+}
+
 // Other names or marks than the reference's.
 void explain_parted(const NamesLines& lines, std::size_t first, const Realignment& parted,
                     Difference& difference) {
   std::string& out = difference.explanation;
   const std::vector<NameToken>& received = lines.received.tokens;
   const std::size_t received_count = parted.received_end - first;
+  difference.fault = parted_fault(lines, first, parted);
   if (first == lines.expected.size()) {
     out = "the names under source line ";
     append_number(out, lines.listing_line);
@@ -214,6 +440,7 @@ void explain_parted(const NamesLines& lines, std::size_t first, const Realignmen
     append_tokens(out, received, first, received.size());
   } else if (lines.expected[first].kind == TokenKind::marks_open && first < received.size() &&
              received[first].kind == TokenKind::mark) {
+    difference.fault = Fault::mark;
     out = "the marks of source line ";
     append_number(out, lines.listing_line);
     out +=
@@ -254,6 +481,7 @@ void explain_parted(const NamesLines& lines, std::size_t first, const Realignmen
       break;
     }
   }
+  if (difference.fault == Fault::comment) explain_comment(lines, first, out);
 }
 
 void explain_tokens(const NamesLines& lines, Difference& difference) {
@@ -266,6 +494,7 @@ void explain_tokens(const NamesLines& lines, Difference& difference) {
   }
   std::string& out = difference.explanation;
   if (first == expected.size() && first == received.size()) {
+    difference.fault = Fault::name_separator;
     out = "every name is followed by one blank, and nothing follows the last; received ";
     append_count(out, lines.received.trailing_blanks, "blank");
     out += " at the end of the line";
@@ -287,6 +516,7 @@ void explain_tokens(const NamesLines& lines, Difference& difference) {
 
 void explain_gap(const DifferingLine& line, Difference& difference) {
   std::string& out = difference.explanation;
+  difference.fault = Fault::mark_line;
   out = "the names under source line ";
   append_number(out, line.role.listing_line);
   out += " hold a mark, so an empty line follows them; received ";
@@ -301,6 +531,7 @@ void explain_names(const DifferingLine& line, Difference& difference) {
     return;
   }
   std::string& out = difference.explanation;
+  difference.fault = Fault::names;
   const ReceivedShape shape = shape_of(line.received);
   if (shape.shape == Shape::listed || shape.shape == Shape::closing) {
     out = "the names under source line ";

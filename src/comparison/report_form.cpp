@@ -28,6 +28,20 @@ void append_report_number(std::string& out, int number) {
   out += ')';
 }
 
+// The 8 digits the expected report line ends with: any will do, so the received ones when they
+// are 8 uppercase hexadecimal digits, else a stand-in for them.
+std::string_view report_digits(std::string_view after_start) {
+  const std::size_t at = after_start.find(" at 0x");
+  if (at != std::string_view::npos) {
+    const std::string_view digits = after_start.substr(at + 6);
+    if (digits.size() == place_digits &&
+        digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos) {
+      return digits;
+    }
+  }
+  return "XXXXXXXX";
+}
+
 // The number a received report gives, or -1.
 int received_number(std::string_view after_start) {
   int number = 0;
@@ -45,6 +59,7 @@ int received_number(std::string_view after_start) {
 bool explain_report_line(const Expectation& expected, std::string_view after_prompt, LineEnd end,
                          std::string_view received, Difference& difference) {
   std::string& out = difference.explanation;
+  difference.fault = Fault::report;
   const std::string_view head = std::string_view(expected.output).substr(greeting.size());
   if (after_prompt.empty() && end == LineEnd::none) {
     out = "the output stops after the prompt; the report ";
@@ -138,6 +153,7 @@ Difference report_difference(const Expectation& expected, std::string_view recei
         return difference;
       }
       difference.kind = LineKind::report;
+      difference.expected += report_digits(got.text.substr(prompt.size() + report_start.size()));
       const bool differs = explain_report_line(expected, got.text.substr(prompt.size()), got.end,
                                                received, difference);
       return differs ? difference : Difference{};

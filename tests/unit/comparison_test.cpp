@@ -604,7 +604,7 @@ TEST(Explanations, ReceivedLineIsFollowedByWhereItsBytesPart) {
        "expected 'n', received 'N'"},
       {listing, with(listed, " Source completed", "ident "),
        "the listing ends with \" Source completed\" (a blank first); received a line of names "
-       "\"ident \"\nthe lines part at byte 1: expected a blank, received 'i'"},
+       "\"ident \""},
       {expect_report(2), std::string(greeting) + "Runtime eror 2 at 0x4FA1222C\r\n",
        "the prompt is followed by the report \"Runtime error 2 at 0x\" and 8 hexadecimal digits; "
        "received \"Runtime eror 2 at 0x4FA1222C\"\nthe lines part at byte 11: expected 'r', "
