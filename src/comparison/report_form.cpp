@@ -30,10 +30,10 @@ void append_report_number(std::string& out, int number) {
 
 // The 8 digits the expected report line ends with: any will do, so the received ones when they
 // are 8 uppercase hexadecimal digits, else a stand-in for them.
-std::string_view report_digits(std::string_view after_start) {
-  const std::size_t at = after_start.find(" at 0x");
+std::string_view report_digits(std::string_view line) {
+  const std::size_t at = line.find(" at 0x");
   if (at != std::string_view::npos) {
-    const std::string_view digits = after_start.substr(at + 6);
+    const std::string_view digits = line.substr(at + 6);
     if (digits.size() == place_digits &&
         digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos) {
       return digits;
@@ -153,7 +153,7 @@ Difference report_difference(const Expectation& expected, std::string_view recei
         return difference;
       }
       difference.kind = LineKind::report;
-      difference.expected += report_digits(got.text.substr(prompt.size() + report_start.size()));
+      difference.expected += report_digits(got.text);
       const bool differs = explain_report_line(expected, got.text.substr(prompt.size()), got.end,
                                                received, difference);
       return differs ? difference : Difference{};
