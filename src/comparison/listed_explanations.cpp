@@ -102,6 +102,13 @@ void explain_misplaced(const DifferingLine& line, const ReceivedShape& shape,
   append_quoted(out, line.expected);
   out += "; received ";
   append_shape(out, line.received);
+  if (number > 0 && ends_alone(line.source, number - 1)) {
+    difference.fault = Fault::source_line_end;
+    out += "\nsource line ";
+    append_number(out, number - 1);
+    out += " ends in a lone CR or LF, which ends a line as CR LF does";
+    return;
+  }
   if (shape.shape != Shape::empty) return;
   if (line.previous.kind == LineKind::dialogue) {
     difference.fault = Fault::dialogue;

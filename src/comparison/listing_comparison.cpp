@@ -329,8 +329,10 @@ Comparison compare_listing(std::string_view source, std::string_view reference,
       next_by_text = anchor->by_text;
     } else if (due < lines) {
       at = due;
-      const std::size_t later = later_block(walk, due, next.listing_line);
-      if (later != 0) {  // the blocks between are missing
+      const std::size_t later = walk.received[due].text == closing_line
+                                    ? walk.blocks.size() - 1
+                                    : later_block(walk, due, next.listing_line);
+      if (later > block + 1) {  // the blocks between are missing
         compare_block(walk, block, start, due, by_text);
         if (!walk.stopped) extra(walk, next.first, due);
         block = later;

@@ -288,11 +288,11 @@ Fault parted_fault(const NamesLines& lines, std::size_t first, const Realignment
   const std::string_view gap = gap_before(lines, first);
   const bool comment_near =
       gap.find("(*") != std::string_view::npos || gap.find("*)") != std::string_view::npos;
-  if (parted.received_end == first) return comment_near ? Fault::comment : Fault::names;
   for (std::size_t at = first; at < parted.expected_end; ++at) {
     const NameToken& token = lines.expected[at];
     if (token.kind == TokenKind::mark) return mark_fault(lines, token);
     if (token.kind == TokenKind::marks_open) continue;
+    if (parted.received_end == first) return comment_near ? Fault::comment : Fault::names;
     const auto& symbol = std::get<SymbolRecord>(record_of(lines, token).record);
     return symbol_fault(lines, symbol, received, first, parted.received_end);
   }
