@@ -672,7 +672,8 @@ std::vector<Several> several() {
          return with(renumbered, "  end.", "  End.");
        },
        {{"line-number", 4}, {"listed-text", 20}},
-       {"the listed line's number is 1; source line 0 is numbered 0", "differs at column 1: expected 'e', received 'E'"}},
+       {"the listed line's number is 1; source line 0 is numbered 0",
+        "differs at column 1: expected 'e', received 'E'"}},
       {"a listed line dropped and a name changed after it",
        lexical,
        [](const std::string& expected) {
@@ -790,7 +791,26 @@ TEST(FaultList, HasDistinctKebabCaseNamesAndOneSentenceRules) {
     EXPECT_EQ(rule.back(), '.') << rule;
   }
   EXPECT_EQ(fault_name(comparison::Fault::final_enter), "final-enter");
+  EXPECT_EQ(fault_count, static_cast<std::size_t>(comparison::Fault::standard_error) + 1);
   EXPECT_EQ(fault_name(comparison::Fault::line_end), "line-end");
+}
+
+// The manual lists every fault with its rule, as the reports name them.
+TEST(FaultList, IsTheManualsOwn) {
+  const std::string manual = read_file(PASCALS_JUDGE_MANUAL);
+  const std::size_t section = manual.find(".SH FAULTS\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string faults = manual.substr(section, manual.find(".SH ", section + 1) - section);
+  for (std::size_t at = 0; at < fault_count; ++at) {
+    const auto fault = static_cast<comparison::Fault>(at);
+    const std::string entry =
+        ".TP\n.B " + std::string(fault_name(fault)) + "\n" + std::string(fault_rule(fault)) + "\n";
+    EXPECT_NE(faults.find(entry), std::string::npos) << entry;
+  }
+  // No entry for a fault the list no longer has.
+  std::size_t entries = 0;
+  for (std::size_t at = 0; (at = faults.find(".TP\n.B ", at)) != std::string::npos; ++at) ++entries;
+  EXPECT_EQ(entries, fault_count);
 }
 
 // A line whose text differs is told whole, then where its bytes part: the same words wherever
