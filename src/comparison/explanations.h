@@ -59,11 +59,6 @@ enum class ReceivedAs : std::uint8_t {
 void append_received_line(std::string& out, std::string_view expected, std::string_view received,
                           ReceivedAs as);
 
-// A line that ends in LF or a lone CR where the listing's end in CR LF; `received` is the whole
-// received output, which may end every line that way.
-void explain_line_end(std::string_view received, LineEnd end, int output_line,
-                      Difference& difference);
-
 // The received output ends before line `output_line` of the reference (whose role is `role`, and
 // the line before it `previous`), or inside it, after `received_part`.
 void explain_stop(const LineRole& previous, const LineRole& role, int output_line,

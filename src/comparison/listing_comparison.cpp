@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comparison/explanations.h"
+#include "comparison/fault_explanations.h"
 #include "comparison/line_records.h"
 #include "comparison/output_lines.h"
 #include "comparison/set_aside.h"

@@ -5,6 +5,7 @@
 
 #include "comparison/byte_text.h"
 #include "comparison/explanations.h"
+#include "comparison/fault_explanations.h"
 #include "comparison/line_records.h"
 #include "comparison/names_tokens.h"
 #include "comparison/record_descriptions.h"
@@ -157,18 +158,6 @@ const MarkRecord* dropped_mark_before(const NamesLines& lines, std::size_t token
     if (mark != nullptr && !mark->shown) return mark;
   }
   return nullptr;
-}
-
-void explain_dropped(std::string& out, const MarkRecord& mark, int previous_column) {
-  out += "\nthe scanner finds error ";
-  append_number(out, mark.number);
-  out += " at column ";
-  append_number(out, mark.place.column);
-  out += " too, but the listing drops that mark: it stands within ";
-  append_number(out, caret_and_number);
-  out += " columns of the previous mark's caret (column ";
-  append_number(out, previous_column);
-  out += ")";
 }
 
 // The symbol whose name `name` is, if any.
@@ -395,14 +384,12 @@ void append_parted_expected(std::string& out, const NamesLines& lines, std::size
 }
 
 // Where the comment near token `first` begins or ends, as the scanner reads it.
-void explain_comment(const NamesLines& lines, std::size_t first, std::string& out) {
+void explain_comment(const NamesLines& lines, std::size_t first, Difference& difference) {
   const std::string_view gap = gap_before(lines, first);
   const auto gap_offset = static_cast<std::int64_t>(gap.data() - lines.source.data());
   const std::size_t closed = gap.find("*)");
   if (!gap.empty() && closed != std::string_view::npos) {
-    out += "\nthe comment ends at the first \"*)\" after its \"(*\", at byte ";
-    append_number(out, gap_offset + static_cast<std::int64_t>(closed));
-    out += " (a \"*\" before it does not keep it open), and what follows is scanned";
+    note_comment_ended(gap_offset + static_cast<std::int64_t>(closed), difference);
     return;
   }
   const SourceLine line = source_line(lines.source, lines.listing_line);
@@ -410,14 +397,18 @@ void explain_comment(const NamesLines& lines, std::size_t first, std::string& ou
   const std::int64_t opened =
       open_comment(lines.source, from + static_cast<std::int64_t>(gap.size()));
   if (opened < 0) return;
-  out += "\nthe comment opened at byte ";
-  append_number(out, opened);
-  out += " is still open here";
-  if (lines.source.find("*)", static_cast<std::size_t>(opened) + 2) == std::string_view::npos) {
-    out += ", and never closed: a comment left open runs to the end of the source, with no names";
-  } else {
-    out += ": everything up to its \"*)\" is passed over, with no names";
-  }
+  note_comment_open(
+      opened,
+      lines.source.find("*)", static_cast<std::size_t>(opened) + 2) != std::string_view::npos,
+      difference);
+}
+
+// A word told by the name of another: a reserved word's, or ident.
+void explain_reserved_word(const NamesLines& lines, std::size_t first, Difference& difference) {
+  const NameToken& token = lines.expected[first];
+  if (token.kind != TokenKind::name || token.record < 0) return;
+  const auto& symbol = std::get<SymbolRecord>(record_of(lines, token).record);
+  note_reserved_word(symbol_bytes(lines.source, symbol), symbol.reserved, difference);
 }
 
 // Other names or marks than the reference's.
@@ -469,7 +460,8 @@ void explain_parted(const NamesLines& lines, std::size_t first, const Realignmen
   }
   if (first < received.size() && received[first].kind != TokenKind::name) {
     if (const MarkRecord* dropped = dropped_mark_before(lines, first)) {
-      explain_dropped(out, *dropped, previous_mark_column(lines, first));
+      note_dropped_mark(dropped->number, dropped->place.column, previous_mark_column(lines, first),
+                        difference);
     }
   }
   for (std::size_t at = first; at < parted.received_end; ++at) {
@@ -481,7 +473,10 @@ void explain_parted(const NamesLines& lines, std::size_t first, const Realignmen
       break;
     }
   }
-  if (difference.fault == Fault::comment) explain_comment(lines, first, out);
+  if (difference.fault == Fault::comment) explain_comment(lines, first, difference);
+  if (difference.fault == Fault::reserved_word && first < lines.expected.size()) {
+    explain_reserved_word(lines, first, difference);
+  }
 }
 
 void explain_tokens(const NamesLines& lines, Difference& difference) {
@@ -494,10 +489,7 @@ void explain_tokens(const NamesLines& lines, Difference& difference) {
   }
   std::string& out = difference.explanation;
   if (first == expected.size() && first == received.size()) {
-    difference.fault = Fault::name_separator;
-    out = "every name is followed by one blank, and nothing follows the last; received ";
-    append_count(out, lines.received.trailing_blanks, "blank");
-    out += " at the end of the line";
+    explain_trailing_blanks(lines.received.trailing_blanks, difference);
     return;
   }
   const bool same_text = first < expected.size() && first < received.size() &&
@@ -514,33 +506,16 @@ void explain_tokens(const NamesLines& lines, Difference& difference) {
   }
 }
 
-void explain_gap(const DifferingLine& line, Difference& difference) {
-  std::string& out = difference.explanation;
-  difference.fault = Fault::mark_line;
-  out = "the names under source line ";
-  append_number(out, line.role.listing_line);
-  out += " hold a mark, so an empty line follows them; received ";
-  append_shape(out, line.received);
-}
-
 }  // namespace
 
 void explain_names(const DifferingLine& line, Difference& difference) {
   if (line.role.gap) {
-    explain_gap(line, difference);
+    explain_mark_line_missing(line.role.listing_line, line.received, difference);
     return;
   }
-  std::string& out = difference.explanation;
-  difference.fault = Fault::names;
   const ReceivedShape shape = shape_of(line.received);
   if (shape.shape == Shape::listed || shape.shape == Shape::closing) {
-    out = "the names under source line ";
-    append_number(out, line.role.listing_line);
-    out += " are missing: received ";
-    append_shape(out, line.received);
-    if (line.expected.empty()) {
-      out += "\nthe line holds no symbol, so its names line is empty; it is written all the same";
-    }
+    explain_names_missing(line.role.listing_line, line.received, line.expected.empty(), difference);
     return;
   }
   const std::vector<KeptRecord> records =
@@ -548,10 +523,7 @@ void explain_names(const DifferingLine& line, Difference& difference) {
                               : line_records(line.source, line.role.listing_line);
   const std::vector<NameToken> expected = expected_tokens(records);
   if (rendered_line(expected) != line.expected) {  // a reference not made from this source
-    out = "the names under source line ";
-    append_number(out, line.role.listing_line);
-    out += " differ\n";
-    append_byte_difference(out, line.expected, line.received);
+    explain_names_differ(line.role.listing_line, line.expected, line.received, difference);
     return;
   }
   const ReceivedTokens received = received_tokens(line.received);
