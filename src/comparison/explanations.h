@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comparison/comparison.h"
 #include "comparison/line_records.h"
@@ -23,6 +24,9 @@ struct DifferingLine {
   std::string_view expected;
   std::string_view received;
   RecordsByLine* records = nullptr;  // the source's records, scanned once; null: scan anew
+  // Where a line's further differences go, after the one explained (a names line may differ in
+  // several symbols); null: only the first is told.
+  std::vector<Difference>* further = nullptr;
 };
 
 // The line explained by what the reference's line is.

@@ -49,6 +49,7 @@ struct Walk {
   RecordsByLine records{.source = source};
   std::optional<NumberForm> numbers{};  // set aside once found
   std::optional<NameLayout> names{};    // set aside once found
+  std::vector<Difference> further{};    // a line's differences after its first, not yet added
   unsigned line_ends = 0;               // the wrong line ends recorded, a bit each
   bool stopped = false;                 // nothing more can be compared
   Comparison comparison{};
@@ -112,9 +113,17 @@ Difference& add(Walk& walk, std::size_t reference, std::optional<std::size_t> re
 void explain_against(Walk& walk, std::size_t reference, std::string_view received,
                      Difference& difference) {
   const ReferenceLine& line = walk.reference[reference];
-  explain_line(
-      {walk.source, line.role, line.previous, line.walk, line.line.text, received, &walk.records},
-      difference);
+  explain_line({walk.source, line.role, line.previous, line.walk, line.line.text, received,
+                &walk.records, &walk.further},
+               difference);
+}
+
+// The line's further differences, after its first.
+void add_further(Walk& walk) {
+  for (Difference& difference : walk.further) {
+    walk.comparison.differences.push_back(std::move(difference));
+  }
+  walk.further.clear();
 }
 
 // The received output ends before reference line `reference`.
@@ -199,6 +208,7 @@ void compare_pair(Walk& walk, std::size_t reference, std::size_t received, bool 
       Difference& difference = add(walk, reference, received);
       explain_against(walk, reference, got.text, difference);
       difference.fault = Fault::name_separator;
+      walk.further.clear();  // every name's blank, the one fault told once
       return;
     }
   }
@@ -211,6 +221,7 @@ void compare_pair(Walk& walk, std::size_t reference, std::size_t received, bool 
   if (line.role.kind == LineKind::dialogue && shape_of(got.text).shape == Shape::report) {
     walk.stopped = true;  // a report follows, not a listing
   }
+  add_further(walk);
 }
 
 // Block `block`'s reference lines against received lines [first, end).

@@ -17,6 +17,7 @@ namespace pascals::comparison {
 namespace {
 
 constexpr std::size_t described_symbols = 3;
+constexpr std::size_t told_runs = 16;  // differences told on one names line at most
 
 // The two lines taken apart, and the records the reference's tokens come from.
 struct NamesLines {
@@ -479,18 +480,41 @@ void explain_parted(const NamesLines& lines, std::size_t first, const Realignmen
   }
 }
 
-void explain_tokens(const NamesLines& lines, Difference& difference) {
+// The first of `tokens` [first, end) that opens marks or is one, or `end`.
+std::size_t first_mark(const std::vector<NameToken>& tokens, std::size_t first, std::size_t end) {
+  for (std::size_t at = first; at < end; ++at) {
+    if (tokens[at].kind != TokenKind::name) return at;
+  }
+  return end;
+}
+
+// A parted run of names and marks on one side and names alone on the other is two: the names
+// told against each other, then the marks on their own.
+Realignment split_marks(const std::vector<NameToken>& expected,
+                        const std::vector<NameToken>& received, std::size_t first,
+                        Realignment parted) {
+  const std::size_t expected_mark = first_mark(expected, first, parted.expected_end);
+  const std::size_t received_mark = first_mark(received, first, parted.received_end);
+  const bool names_both = expected_mark > first && received_mark > first;
+  if (names_both && expected_mark < parted.expected_end && received_mark == parted.received_end) {
+    parted.expected_end = expected_mark;
+  } else if (names_both && received_mark < parted.received_end &&
+             expected_mark == parted.expected_end) {
+    parted.received_end = received_mark;
+  }
+  return parted;
+}
+
+// The first run of tokens that differs told into `difference`: where the sequences agree
+// again after it, or none when only blanks at the end of the line differ.
+std::optional<Realignment> explain_run(const NamesLines& lines, std::size_t first,
+                                       Difference& difference) {
   const std::vector<NameToken>& expected = lines.expected;
   const std::vector<NameToken>& received = lines.received.tokens;
-  std::size_t first = 0;
-  while (first < expected.size() && first < received.size() &&
-         same_token(expected[first], received[first])) {
-    ++first;
-  }
   std::string& out = difference.explanation;
   if (first == expected.size() && first == received.size()) {
     explain_trailing_blanks(lines.received.trailing_blanks, difference);
-    return;
+    return std::nullopt;
   }
   const bool same_text = first < expected.size() && first < received.size() &&
                          same_item(expected[first], received[first]);
@@ -498,11 +522,62 @@ void explain_tokens(const NamesLines& lines, Difference& difference) {
     explain_layout(lines, first, difference);
     out += '\n';
     append_written(out, lines.expected_line, expected, lines.received_line, received, first);
-  } else {
-    const Realignment parted = realign(expected, received, first);
-    explain_parted(lines, first, parted, difference);
-    out += '\n';
-    append_aligned(out, expected, received, first, parted);
+    return Realignment{first + 1, first + 1};
+  }
+  const Realignment parted =
+      split_marks(expected, received, first, realign(expected, received, first));
+  explain_parted(lines, first, parted, difference);
+  out += '\n';
+  append_aligned(out, expected, received, first, parted);
+  return parted;
+}
+
+// The first token at which the sequences differ.
+std::size_t first_differing(const std::vector<NameToken>& expected,
+                            const std::vector<NameToken>& received) {
+  std::size_t first = 0;
+  while (first < expected.size() && first < received.size() &&
+         same_token(expected[first], received[first])) {
+    ++first;
+  }
+  return first;
+}
+
+// Every run of tokens that differs, one difference each: the first into `difference`, the others
+// after it into `further` (when given), each told as if the runs before it agreed.
+void explain_tokens(const NamesLines& lines, Difference& difference,
+                    std::vector<Difference>* further) {
+  const Difference base = difference;
+  ReceivedTokens received = lines.received;
+  for (std::size_t run = 0; run < told_runs; ++run) {
+    const std::size_t first = first_differing(lines.expected, received.tokens);
+    const bool agree = first == lines.expected.size() && first == received.tokens.size();
+    if (run > 0 && agree && received.trailing_blanks == 0) return;
+    Difference& into = run == 0 ? difference : further->emplace_back(base);
+    const NamesLines now{lines.source,
+                         lines.listing_line,
+                         lines.expected_line,
+                         lines.received_line,
+                         lines.records,
+                         lines.expected,
+                         received};
+    const std::optional<Realignment> agreed = explain_run(now, first, into);
+    if (!agreed || further == nullptr) return;
+    // The run told is taken as agreeing, so that the next is told on its own.
+    std::vector<NameToken> tokens(
+        lines.expected.begin(),
+        lines.expected.begin() + static_cast<std::ptrdiff_t>(agreed->expected_end));
+    tokens.insert(tokens.end(),
+                  received.tokens.begin() + static_cast<std::ptrdiff_t>(agreed->received_end),
+                  received.tokens.end());
+    // The blanks after a parted run belong to it: they are told with it.
+    const std::size_t next = agreed->expected_end;
+    if (next < tokens.size() && next < lines.expected.size() &&
+        !(agreed->expected_end == first + 1 && agreed->received_end == first + 1 &&
+          same_item(lines.expected[first], received.tokens[first]))) {
+      tokens[next].blanks_before = lines.expected[next].blanks_before;
+    }
+    received.tokens = std::move(tokens);
   }
 }
 
@@ -529,7 +604,7 @@ void explain_names(const DifferingLine& line, Difference& difference) {
   const ReceivedTokens received = received_tokens(line.received);
   explain_tokens({line.source, line.role.listing_line, line.expected, line.received, records,
                   expected, received},
-                 difference);
+                 difference, line.further);
 }
 
 }  // namespace pascals::comparison

@@ -698,6 +698,13 @@ std::vector<Several> several() {
        {{"real-number", 5}},
        {"`1` is intcon, value 1; line 0, columns 4-5, `..` is colon; received realcon period",
         "expected: intcon colon   intcon rbrack\n  received: realcon period intcon rbrack"}},
+      {"two faults on one names line",
+       "x := 1..2147483648;\r\n",
+       [](const std::string& expected) {
+         return without_marks(with(expected, "intcon colon", "realcon period"));
+       },
+       {{"real-number", 5}, {"integer-limit", 5}},
+       {"`..` is colon; received realcon period", "whose integer part is above 2147483647"}},
       {"integer above the largest left unmarked",
        "x := 2147483648;\r\n",
        without_marks,
