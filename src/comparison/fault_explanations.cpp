@@ -55,6 +55,18 @@ std::string& told(Fault fault, Difference& difference) {
 
 }  // namespace
 
+void note_read_mended(LineKind kind, Difference& difference) {
+  difference.explanation += kind == LineKind::listed
+                                ? "\n(read with its number in the listing's form, the line-number "
+                                  "difference above set aside)"
+                                : "\n(read with one blank after each name, the name-separator "
+                                  "difference above set aside)";
+}
+
+void note_found_by_text(Difference& difference) {
+  difference.explanation += "\n(its number differs: the line is found again by its text)";
+}
+
 // dialogue
 
 void explain_first_line(std::string_view received, Difference& difference) {
@@ -159,6 +171,12 @@ void explain_first_numbered(Difference& difference) {
   told(Fault::line_number, difference) =
       "received the listed source line 1 where source line 0 is listed: the first line is "
       "numbered 0";
+}
+
+void note_number_form_set_aside(Difference& difference) {
+  difference.explanation +=
+      "\nlater listed lines whose numbers are written in the same form are read as if it were "
+      "right, so that their text is still compared";
 }
 
 // number-field
@@ -293,7 +311,7 @@ void note_line_before_ends_alone(int listing_line, Difference& difference) {
   std::string& out = told(Fault::source_line_end, difference);
   out += "\nsource line ";
   append_number(out, listing_line);
-  out += " ends in a lone CR or LF, which ends a line as CR LF does";
+  out += " ends in a lone CR, which ends a line as CR LF does";
 }
 
 void explain_listed_after_end(int received_number, int last_line, bool empty_listed,

@@ -15,6 +15,11 @@
 // told token by token in names_explanations.cpp; the notes each fault adds to that are here.)
 namespace pascals::comparison {
 
+// Notes of the comparison itself, for any fault: a line read with a fault set aside mended (a
+// listed line's number, a names line's blanks), a listed line found again by its text.
+void note_read_mended(LineKind kind, Difference& difference);
+void note_found_by_text(Difference& difference);
+
 // dialogue
 void explain_first_line(std::string_view received, Difference& difference);
 void explain_banner(std::string_view received, Difference& difference);
@@ -35,6 +40,10 @@ void explain_report_without_line_end(Difference& difference);
 // line-number
 void explain_renumbered(int received_number, int listing_line, Difference& difference);
 void explain_first_numbered(Difference& difference);
+
+// line-number and number-field: later listed lines whose numbers are written in the same form
+// are read as if it were right.
+void note_number_form_set_aside(Difference& difference);
 
 // number-field
 void explain_number_field(std::string_view expected_prefix, std::string_view received_prefix,

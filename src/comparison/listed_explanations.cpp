@@ -23,13 +23,13 @@ void point_at_byte(std::int64_t offset, Difference& difference) {
   difference.end_offset = offset + 1;
 }
 
-// Source line `number` ends in a lone CR or a lone LF, which another byte follows.
+// Source line `number` ends in a lone CR, which another byte follows: the line end a scanner
+// most often misses (a file of LF line ends is common, and read as one of CR LF).
 bool ends_alone(std::string_view source, int number) {
   const SourceLine line = source_line(source, number);
   if (!line.found) return false;
   const auto end = static_cast<std::size_t>(line.end_offset);
-  if (end + 1 >= source.size()) return false;
-  return (source[end] == '\r' && source[end + 1] != '\n') || source[end] == '\n';
+  return end + 1 < source.size() && source[end] == '\r' && source[end + 1] != '\n';
 }
 
 // A received line that goes on with `more`, the next source line's bytes, past its source line's

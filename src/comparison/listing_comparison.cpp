@@ -51,6 +51,8 @@ struct Walk {
   std::optional<NameLayout> names{};    // set aside once found
   std::vector<Difference> further{};    // a line's differences after its first, not yet added
   unsigned line_ends = 0;               // the wrong line ends recorded, a bit each
+  bool empty_lines_left_out = false;    // after marks, told once
+  bool empty_lines_added = false;       // after names without marks, told once
   bool stopped = false;                 // nothing more can be compared
   Comparison comparison{};
 };
@@ -144,11 +146,28 @@ void extra(Walk& walk, std::size_t reference, std::size_t received) {
   explain_against(walk, reference,
                   mended(walk, walk.reference[reference], walk.received[received].text),
                   difference);
+  add_further(walk);
+}
+
+// Received lines [received, ...) where the reference goes on with line `reference`: an empty
+// line after every names line is one fault, told once.
+void extra_lines(Walk& walk, std::size_t reference, std::size_t received) {
+  const ReferenceLine& due = walk.reference[reference];
+  if (walk.received[received].text.empty() && due.previous.kind == LineKind::names &&
+      !due.previous.gap) {
+    if (walk.empty_lines_added) return;
+    walk.empty_lines_added = true;
+  }
+  extra(walk, reference, received);
 }
 
 // Reference lines missing from the received output from `reference` on, where `received` (if
 // any) stands instead.
 void missing(Walk& walk, std::size_t reference, std::size_t received) {
+  if (walk.reference[reference].role.gap && received < walk.received.size()) {
+    if (walk.empty_lines_left_out) return;  // every empty line after marks is one fault
+    walk.empty_lines_left_out = true;
+  }
   if (received >= walk.received.size()) {
     stop(walk, reference);
     return;
@@ -159,11 +178,7 @@ void missing(Walk& walk, std::size_t reference, std::size_t received) {
 void note_mended(const Walk& walk, const ReferenceLine& line, std::string_view received,
                  Difference& difference) {
   if (mended(walk, line, received) == received) return;
-  difference.explanation += line.role.kind == LineKind::listed
-                                ? "\n(read with its number in the listing's form, the line-number "
-                                  "difference above set aside)"
-                                : "\n(read with one blank after each name, the name-separator "
-                                  "difference above set aside)";
+  note_read_mended(line.role.kind, difference);
 }
 
 void compare_pair(Walk& walk, std::size_t reference, std::size_t received, bool by_text) {
@@ -198,6 +213,7 @@ void compare_pair(Walk& walk, std::size_t reference, std::size_t received, bool 
       walk.numbers = form;
       Difference& difference = add(walk, reference, received);
       explain_against(walk, reference, got.text, difference);
+      note_number_form_set_aside(difference);
       return;
     }
   }
@@ -216,7 +232,7 @@ void compare_pair(Walk& walk, std::size_t reference, std::size_t received, bool 
   explain_against(walk, reference, read, difference);
   note_mended(walk, line, got.text, difference);
   if (by_text && listed_parts(read).number != line.role.listing_line) {
-    difference.explanation += "\n(its number differs: the line is found again by its text)";
+    note_found_by_text(difference);
   }
   if (line.role.kind == LineKind::dialogue && shape_of(got.text).shape == Shape::report) {
     walk.stopped = true;  // a report follows, not a listing
@@ -237,7 +253,7 @@ void compare_block(Walk& walk, std::size_t block_index, std::size_t first, std::
     if (same_line(walk, reference, j)) {
       compare_pair(walk, reference, j, false);
     } else if (received_left > expected_left && same_line(walk, reference, j + 1)) {
-      extra(walk, reference, j);
+      extra_lines(walk, reference, j);
       ++j;
       continue;
     } else if (expected_left > received_left && i + 1 < block.count &&
@@ -255,7 +271,7 @@ void compare_block(Walk& walk, std::size_t block_index, std::size_t first, std::
   if (i < block.count) {
     missing(walk, block.first + i, j);
   } else if (j < end && block.first + block.count < walk.reference.size()) {
-    extra(walk, block.first + block.count, j);
+    extra_lines(walk, block.first + block.count, j);
   }
 }
 

@@ -698,6 +698,40 @@ std::vector<Several> several() {
        {{"real-number", 5}},
        {"`1` is intcon, value 1; line 0, columns 4-5, `..` is colon; received realcon period",
         "expected: intcon colon   intcon rbrack\n  received: realcon period intcon rbrack"}},
+      {"no empty line after any marks",
+       lexical,
+       [](const std::string& expected) {
+         std::string received = expected;
+         for (std::size_t at; (at = received.find(" \r\n\r\n    ")) != std::string::npos;) {
+           received.erase(at + 3, 2);
+         }
+         return with(received, "    3  begin", "    3  Begin");
+       },
+       {{"listed-text", 10}, {"mark-line", 16}},
+       {"hold a mark, so an empty line follows them"}},
+      {"an empty line after every names line",
+       layout,
+       [](const std::string& expected) {
+         return each_line(expected, [](const std::string& line) {
+           return plain_names_line(line) ? line + "\r\n" : line;
+         });
+       },
+       {{"mark-line", 6}},
+       {"an empty line follows a names line only when it holds a mark"}},
+      {"numbers from 1 in 4 positions",
+       lexical,
+       [](const std::string& expected) {
+         return each_line(expected, [](const std::string& line) {
+           const std::string text = line.substr(0, line.size() - 2);
+           const ListedParts parts = listed_parts(text);
+           if (!parts.found) return line;
+           std::string number = std::to_string(parts.number + 1);
+           return std::string(4 - number.size(), ' ') + number + std::string(parts.rest) + "\r\n";
+         });
+       },
+       {{"line-number", 4}},
+       {"later listed lines whose numbers are written in the same form are read as if it were "
+        "right"}},
       {"two faults on one names line",
        "x := 1..2147483648;\r\n",
        [](const std::string& expected) {
@@ -734,7 +768,7 @@ std::vector<Several> several() {
          return with(expected, "    0  a\r\nident \r\n    1  b\r\n", "    0  ab\r\n");
        },
        {{"source-line-end", 4}, {"source-line-end", 6}},
-       {"the source line ends in a lone CR", "source line 0 ends in a lone CR or LF"}},
+       {"the source line ends in a lone CR", "source line 0 ends in a lone CR"}},
       {"comment ended by two asterisks read on",
        "(* a **) b\r\n",
        [](const std::string& expected) { return with(expected, "ident \r\n", "\r\n"); },
