@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 // The rules of the listing and the dialogue that a scanner under test can break, each with a
@@ -87,12 +88,13 @@ enum class Fault : std::uint8_t {
 #undef PASCALS_FAULT_ENUMERATOR
 };
 
-// How many faults there are.
-inline constexpr std::size_t fault_count = 0
-#define PASCALS_FAULT_COUNT(id, name, rule) +1
-    PASCALS_FAULTS(PASCALS_FAULT_COUNT)
-#undef PASCALS_FAULT_COUNT
-    ;
+// Every fault, in the list's order; and how many there are.
+inline constexpr Fault all_faults[] = {
+#define PASCALS_FAULT_LISTED(id, name, rule) Fault::id,
+    PASCALS_FAULTS(PASCALS_FAULT_LISTED)
+#undef PASCALS_FAULT_LISTED
+};
+inline constexpr std::size_t fault_count = std::size(all_faults);
 
 // "tab-stop", "line-end", ...: stable, for reports and options.
 std::string_view fault_name(Fault fault);
