@@ -224,8 +224,9 @@ bool same_item(const NameToken& a, const NameToken& b) {
 Realignment realign(const std::vector<NameToken>& expected, const std::vector<NameToken>& received,
                     std::size_t first) {
   // The fewest tokens skipped in all, and of those the most even split (a name changed for
-  // another skips one of each), after which the sequences agree on to their ends or for a few
-  // tokens; failing that, the first after which one token agrees.
+  // another skips one of each), after which the sequences agree: for one token after an even
+  // split, else on to their ends or for a few tokens; failing that, the first after which one
+  // token agrees.
   std::optional<Realignment> one_agrees;
   for (std::size_t skipped = 1; skipped <= realign_reach; ++skipped) {
     for (std::size_t spread = skipped % 2; spread <= skipped; spread += 2) {
@@ -236,7 +237,9 @@ Realignment realign(const std::vector<NameToken>& expected, const std::vector<Na
         if (!agree_after(expected, received, candidate.expected_end, candidate.received_end)) {
           continue;
         }
-        if (agree_on(expected, received, candidate)) return candidate;
+        // A name changed for another, one of each, needs only the next token to agree.
+        const bool replaced = candidate.expected_end == candidate.received_end;
+        if (replaced || agree_on(expected, received, candidate)) return candidate;
         if (!one_agrees) one_agrees = candidate;
       }
     }
