@@ -26,29 +26,35 @@ std::vector<KeptRecord> line_records(std::string_view source, int line) {
 }
 
 std::vector<KeptRecord> records_of_line(RecordsByLine& records, int line) {
+  if (line == records.asked) return records.last;
   std::vector<KeptRecord> found;
-  if (line <= records.asked) {
+  if (line < records.asked) {
     records.scanner = Scanner(records.source);
     records.pending.reset();
   }
   records.asked = line;
   if (records.pending) {
     const int at = line_of(records.pending->record);
-    if (at > line) return found;
+    if (at > line) {
+      records.last = found;
+      return found;
+    }
     if (at == line) found.push_back(std::move(*records.pending));
     records.pending.reset();
   }
   for (;;) {
     const Record& record = records.scanner.next();
-    if (std::holds_alternative<EndRecord>(record)) return found;
+    if (std::holds_alternative<EndRecord>(record)) break;
     const int at = line_of(record);
     if (at < line) continue;
     if (at > line) {
       records.pending = kept(record);
-      return found;
+      break;
     }
     found.push_back(kept(record));
   }
+  records.last = found;
+  return found;
 }
 
 }  // namespace pascals::comparison

@@ -30,9 +30,10 @@ struct RecordsByLine {
   Scanner scanner{source};
   std::optional<KeptRecord> pending{};  // the first record of a line not yet asked for
   int asked = -1;                       // the last line asked for
+  std::vector<KeptRecord> last{};       // its records, for a line asked for again
 };
 
-// As line_records(records.source, line); a line not past the last one asked for scans again.
+// As line_records(records.source, line); a line before the last one asked for scans again.
 std::vector<KeptRecord> records_of_line(RecordsByLine& records, int line);
 
 }  // namespace pascals::comparison

@@ -1032,6 +1032,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{"line after CR LF", "x\r\nyz", 1, 2, 4, 0, 0, -1}),
     pascals::testing::NameFrom<&ColumnCase::name>());
 
+// One scan hands out the records of each line as a scan of its own would, whatever order the
+// lines are asked in.
+TEST(RecordsByLine, AreEachLinesOwnRecords) {
+  const std::string source = example("lexical-errors");
+  RecordsByLine records{.source = source};
+  for (const int line : {0, 2, 2, 5, 9, 3, 14, 40}) {
+    const std::vector<KeptRecord> one_scan = records_of_line(records, line);
+    const std::vector<KeptRecord> own_scan = line_records(source, line);
+    ASSERT_EQ(one_scan.size(), own_scan.size()) << "line " << line;
+    for (std::size_t at = 0; at < one_scan.size(); ++at) {
+      EXPECT_EQ(one_scan[at].record, own_scan[at].record) << "line " << line;
+      EXPECT_EQ(one_scan[at].text, own_scan[at].text) << "line " << line;
+    }
+    EXPECT_EQ(own_scan.empty(), line == 40);
+  }
+}
+
 TEST(SourceLines, EndAtACtrlZThatStartsALine) {
   EXPECT_TRUE(source_line("a\r\nb\x1a", 1).found);
   EXPECT_FALSE(source_line("a\r\n\x1a"
