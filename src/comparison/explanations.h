@@ -9,8 +9,9 @@
 #include "comparison/line_records.h"
 #include "comparison/output_lines.h"
 
-// The explanations of one differing line, each for one kind of line of the reference. Each fills
-// the difference's explanation and the source bytes it concerns; the rest is filled already.
+// The explanations of one differing line, each for one kind of line of the reference: each chooses
+// the fault's explanation (fault_explanations.h holds the words) and the source bytes it concerns;
+// the rest of the difference is filled already.
 namespace pascals::comparison {
 
 inline constexpr std::string_view report_start = "Runtime error ";
@@ -58,8 +59,8 @@ enum class ReceivedAs : std::uint8_t {
   shape,  // what it looks like, then its bytes, as append_shape writes it
 };
 
-// "; received " and the received line, then on a line of its own where it parts from the
-// expected one, as append_byte_difference tells it.
+// "; received " and the received line, then, when the two share their first byte, on a line of
+// its own where they part, as append_byte_difference tells it.
 void append_received_line(std::string& out, std::string_view expected, std::string_view received,
                           ReceivedAs as);
 
