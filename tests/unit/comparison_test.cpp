@@ -784,9 +784,9 @@ std::vector<Several> several() {
   };
 }
 
-class Several_ : public ::testing::TestWithParam<Several> {};
+class SeveralFaults : public ::testing::TestWithParam<Several> {};
 
-TEST_P(Several_, AreEachFoundWithTheirFault) {
+TEST_P(SeveralFaults, AreEachFoundWithTheirFault) {
   const Several& c = GetParam();
   const Expectation expectation = expect_listing(c.source);
   const std::string received = c.received(expectation.output);
@@ -805,7 +805,7 @@ TEST_P(Several_, AreEachFoundWithTheirFault) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Several_, ::testing::ValuesIn(several()),
+INSTANTIATE_TEST_SUITE_P(Table, SeveralFaults, ::testing::ValuesIn(several()),
                          pascals::testing::NameFrom<&Several::name>());
 
 // The faults are part of the reports' interface: each name short, kebab-case and its own, each
