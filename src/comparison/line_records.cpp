@@ -25,36 +25,32 @@ std::vector<KeptRecord> line_records(std::string_view source, int line) {
   return records_of_line(records, line);
 }
 
-std::vector<KeptRecord> records_of_line(RecordsByLine& records, int line) {
+const std::vector<KeptRecord>& records_of_line(RecordsByLine& records, int line) {
   if (line == records.asked) return records.last;
-  std::vector<KeptRecord> found;
   if (line < records.asked) {
     records.scanner = Scanner(records.source);
     records.pending.reset();
   }
   records.asked = line;
+  std::vector<KeptRecord>& found = records.last;
+  found.clear();
   if (records.pending) {
     const int at = line_of(records.pending->record);
-    if (at > line) {
-      records.last = found;
-      return found;
-    }
+    if (at > line) return found;
     if (at == line) found.push_back(std::move(*records.pending));
     records.pending.reset();
   }
   for (;;) {
     const Record& record = records.scanner.next();
-    if (std::holds_alternative<EndRecord>(record)) break;
+    if (std::holds_alternative<EndRecord>(record)) return found;
     const int at = line_of(record);
     if (at < line) continue;
     if (at > line) {
       records.pending = kept(record);
-      break;
+      return found;
     }
     found.push_back(kept(record));
   }
-  records.last = found;
-  return found;
 }
 
 }  // namespace pascals::comparison

@@ -33,7 +33,8 @@ struct RecordsByLine {
   std::vector<KeptRecord> last{};       // its records, for a line asked for again
 };
 
-// As line_records(records.source, line); a line before the last one asked for scans again.
-std::vector<KeptRecord> records_of_line(RecordsByLine& records, int line);
+// As line_records(records.source, line), kept in `records` until another line is asked for; a
+// line before the last one asked for scans again.
+const std::vector<KeptRecord>& records_of_line(RecordsByLine& records, int line);
 
 }  // namespace pascals::comparison

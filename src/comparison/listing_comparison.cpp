@@ -100,7 +100,8 @@ bool same_line(const Walk& walk, std::size_t reference, std::size_t received) {
 
 Difference& add(Walk& walk, std::size_t reference, std::optional<std::size_t> received) {
   const ReferenceLine& line = walk.reference[reference];
-  Difference& difference = walk.comparison.differences.emplace_back();
+  walk.comparison.differences.push_back(Difference{});
+  Difference& difference = walk.comparison.differences.back();
   difference.kind = line.role.kind;
   difference.output_line = static_cast<int>(reference) + 1;
   difference.listing_line = line.role.listing_line;

@@ -553,7 +553,11 @@ void explain_tokens(const NamesLines& lines, Difference& difference,
     const std::size_t first = first_differing(lines.expected, received.tokens);
     const bool agree = first == lines.expected.size() && first == received.tokens.size();
     if (run > 0 && agree && received.trailing_blanks == 0) return;
-    Difference& into = run == 0 ? difference : further->emplace_back(base);
+    if (run > 0) {
+      Difference next = base;
+      further->push_back(std::move(next));
+    }
+    Difference& into = run == 0 ? difference : further->back();
     const NamesLines now{lines.source,
                          lines.listing_line,
                          lines.expected_line,
@@ -564,12 +568,11 @@ void explain_tokens(const NamesLines& lines, Difference& difference,
     const std::optional<Realignment> agreed = explain_run(now, first, into);
     if (!agreed || further == nullptr) return;
     // The run told is taken as agreeing, so that the next is told on its own.
-    std::vector<NameToken> tokens(
-        lines.expected.begin(),
-        lines.expected.begin() + static_cast<std::ptrdiff_t>(agreed->expected_end));
-    tokens.insert(tokens.end(),
-                  received.tokens.begin() + static_cast<std::ptrdiff_t>(agreed->received_end),
-                  received.tokens.end());
+    std::vector<NameToken> tokens;
+    for (std::size_t at = 0; at < agreed->expected_end; ++at) tokens.push_back(lines.expected[at]);
+    for (std::size_t at = agreed->received_end; at < received.tokens.size(); ++at) {
+      tokens.push_back(received.tokens[at]);
+    }
     // The blanks after a parted run belong to it: they are told with it.
     const std::size_t next = agreed->expected_end;
     if (next < tokens.size() && next < lines.expected.size() &&
@@ -593,9 +596,9 @@ void explain_names(const DifferingLine& line, Difference& difference) {
     explain_names_missing(line.role.listing_line, line.received, line.expected.empty(), difference);
     return;
   }
-  const std::vector<KeptRecord> records =
-      line.records != nullptr ? records_of_line(*line.records, line.role.listing_line)
-                              : line_records(line.source, line.role.listing_line);
+  RecordsByLine own{.source = line.source};
+  const std::vector<KeptRecord>& records =
+      records_of_line(line.records != nullptr ? *line.records : own, line.role.listing_line);
   const std::vector<NameToken> expected = expected_tokens(records);
   if (rendered_line(expected) != line.expected) {  // a reference not made from this source
     explain_names_differ(line.role.listing_line, line.expected, line.received, difference);
