@@ -15,6 +15,7 @@
 
 namespace {
 
+using pascals::comparison::Comparison;
 using pascals::comparison::Difference;
 using pascals::comparison::Verdict;
 
@@ -37,16 +38,16 @@ void append_key(std::string& out, std::string_view key) {
   out += "\":";
 }
 
-std::string difference_json(const Difference& difference) {
-  // The page has no exit status to judge: an output is accepted or a wrong answer.
-  const Verdict verdict = difference.found() ? Verdict::wrong_answer : Verdict::accepted;
-  std::string out = "{";
-  append_key(out, "verdict");
-  append_bytes(out, pascals::comparison::verdict_name(verdict));
+// One difference's keys, after `out`'s opening brace.
+void append_difference(std::string& out, const Difference& difference) {
   append_key(out, "kind");
   append_bytes(out, pascals::comparison::line_kind_name(difference.kind));
+  append_key(out, "fault");
+  append_bytes(out, pascals::comparison::fault_name(difference.fault));
   append_key(out, "output_line");
   append_number(out, difference.output_line);
+  append_key(out, "received_line");
+  append_number(out, difference.received_line);
   append_key(out, "listing_line");
   append_number(out, difference.listing_line);
   append_key(out, "expected");
@@ -59,21 +60,42 @@ std::string difference_json(const Difference& difference) {
   append_number(out, difference.first_offset);
   append_key(out, "end_offset");
   append_number(out, difference.end_offset);
-  out += '}';
+}
+
+// The verdict, the first difference's keys (none when the outputs agree) and every difference
+// in "differences".
+std::string comparison_json(const Comparison& comparison) {
+  // The page has no exit status to judge: an output is accepted or a wrong answer.
+  const Verdict verdict = comparison.found() ? Verdict::wrong_answer : Verdict::accepted;
+  std::string out = "{";
+  append_key(out, "verdict");
+  append_bytes(out, pascals::comparison::verdict_name(verdict));
+  append_difference(out, comparison.found() ? comparison.differences.front() : Difference{});
+  append_key(out, "differences");
+  out += '[';
+  for (const Difference& difference : comparison.differences) {
+    if (out.back() != '[') out += ',';
+    std::string one = "{";
+    append_difference(one, difference);
+    out += one;
+    out += '}';
+  }
+  out += "]}";
   return out;
 }
 
 }  // namespace
 
-// The first difference between `received` and the console program's output for `source`, as a
-// JSON object ended by a NUL, in memory the caller releases with free().
+// Every difference between `received` and the console program's output for `source`, the first
+// one's keys at the top, as a JSON object ended by a NUL, in memory the caller releases with
+// free().
 extern "C" EMSCRIPTEN_KEEPALIVE char* pascals_page_compare(const char* source,
                                                            std::size_t source_length,
                                                            const char* received,
                                                            std::size_t received_length) {
   const std::string_view source_bytes(source, source_length);
   const auto expectation = pascals::comparison::expect_listing(source_bytes);
-  const std::string json = difference_json(pascals::comparison::first_difference(
+  const std::string json = comparison_json(pascals::comparison::compare(
       source_bytes, expectation, std::string_view(received, received_length)));
   auto* answer = static_cast<char*>(std::malloc(json.size() + 1));
   if (answer != nullptr) std::memcpy(answer, json.c_str(), json.size() + 1);

@@ -52,7 +52,10 @@ std::string_view line_kind_name(LineKind kind);
 struct Difference {
   LineKind kind = LineKind::none;
   Fault fault = Fault::dialogue;  // the rule the received output breaks there
-  int output_line = 0;            // the output line it is on, from 1; 0 when the outputs agree
+  // The reference's output line it is on, from 1 (one past its last for what goes on after it);
+  // 0 when the outputs agree.
+  int output_line = 0;
+  int received_line = 0;  // the received output's line it is on, from 1; 0 where that has none
   // The source line number (from 0) it concerns, or -1: a listed line's, or the line whose names
   // and marks stand on the names line (the empty line after marks included).
   int listing_line = -1;
@@ -71,13 +74,10 @@ struct Difference {
   bool found() const { return kind != LineKind::none; }
 };
 
-// The first difference between `received` and `expected` for `source`; kind none when the
-// output is what the expectation asks.
-Difference first_difference(std::string_view source, const Expectation& expected,
-                            std::string_view received);
-
 // Every difference of a received output, in output order; none when it is what the expectation
-// asks.
+// asks. After a difference the comparison finds its place again and goes on to the end; a fault
+// that changes every line (line ends, the blanks after names, the line numbers' form) is recorded
+// once, and the lines after it are compared as if it were mended.
 struct Comparison {
   std::vector<Difference> differences;
 

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comparison/comparison.h"
+#include "comparison/line_records.h"
 #include "comparison/output_lines.h"
 
-// The explanations of one differing line, each for one kind of line of the reference. Each fills
-// the difference's explanation and the source bytes it concerns; the rest is filled already.
+// The explanations of one differing line, each for one kind of line of the reference: each chooses
+// the fault's explanation (fault_explanations.h holds the words) and the source bytes it concerns;
+// the rest of the difference is filled already.
 namespace pascals::comparison {
 
 inline constexpr std::string_view report_start = "Runtime error ";
@@ -21,7 +24,14 @@ struct DifferingLine {
   const RoleWalk& walk;  // the reference walked up to this line
   std::string_view expected;
   std::string_view received;
+  RecordsByLine* records = nullptr;  // the source's records, scanned once; null: scan anew
+  // Where a line's further differences go, after the one explained (a names line may differ in
+  // several symbols); null: only the first is told.
+  std::vector<Difference>* further = nullptr;
 };
+
+// The line explained by what the reference's line is.
+void explain_line(const DifferingLine& line, Difference& difference);
 
 void explain_dialogue(const DifferingLine& line, Difference& difference);
 void explain_listed(const DifferingLine& line, Difference& difference);
@@ -49,21 +59,19 @@ enum class ReceivedAs : std::uint8_t {
   shape,  // what it looks like, then its bytes, as append_shape writes it
 };
 
-// "; received " and the received line, then on a line of its own where it parts from the
-// expected one, as append_byte_difference tells it.
+// "; received " and the received line, then, when the two share their first byte, on a line of
+// its own where they part, as append_byte_difference tells it.
 void append_received_line(std::string& out, std::string_view expected, std::string_view received,
                           ReceivedAs as);
-
-// A line that ends in LF or a lone CR where the listing's end in CR LF; `received` is the whole
-// received output, which may end every line that way.
-void explain_line_end(std::string_view received, LineEnd end, int output_line,
-                      Difference& difference);
 
 // The received output ends before line `output_line` of the reference (whose role is `role`, and
 // the line before it `previous`), or inside it, after `received_part`.
 void explain_stop(const LineRole& previous, const LineRole& role, int output_line,
                   std::string_view expected, std::string_view received_part,
                   Difference& difference);
+
+// The received output goes on with `rest` after the reference's last line, `output_line` - 1.
+Difference past_end_difference(int output_line, LineCursor rest);
 
 // Points the difference at the source bytes of a listed line, for a difference that concerns the
 // whole line.

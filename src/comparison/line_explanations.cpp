@@ -1,9 +1,10 @@
-// The explanations of the lines around the source's (the dialogue, the closing line), of line
-// ends and of an output that stops early; and what a received line looks like.
+// Which explanation the lines around the source's (the dialogue, the closing line) and an output
+// that stops early call for; what a received line looks like.
 #include <algorithm>
 
 #include "comparison/byte_text.h"
 #include "comparison/explanations.h"
+#include "comparison/fault_explanations.h"
 #include "comparison/names_tokens.h"
 #include "comparison/source_lines.h"
 
@@ -12,38 +13,7 @@ namespace pascals::comparison {
 namespace {
 
 constexpr int largest_line_number = 999999999;
-
-void append_line_end(std::string& out, LineEnd end) {
-  switch (end) {
-    case LineEnd::cr_lf:
-      out += "CR LF";
-      return;
-    case LineEnd::lf:
-      out += "LF";
-      return;
-    case LineEnd::cr:
-      out += "a lone CR";
-      return;
-    case LineEnd::none:
-      out += "no line end";
-      return;
-  }
-}
-
-// An output whose every line end is a lone LF.
-bool lf_only(std::string_view output) {
-  return output.find('\n') != std::string_view::npos && output.find('\r') == std::string_view::npos;
-}
-
-void append_reference_line(std::string& out, const LineRole& role, int output_line,
-                           std::string_view text) {
-  out += "output line ";
-  append_number(out, output_line);
-  out += ", ";
-  append_role(out, role);
-  out += ": ";
-  append_quoted(out, text);
-}
+constexpr char ctrl_z = 26;
 
 // A line that is names and marks only, such as the scanner writes under a listed line.
 bool names_only(std::string_view line) {
@@ -54,34 +24,43 @@ bool names_only(std::string_view line) {
   });
 }
 
-void explain_banner(std::string_view received, std::string& out) {
-  out = "the second line is the banner ";
-  append_quoted(out, banner);
-  append_received_line(out, banner, received, ReceivedAs::bytes);
-}
-
-void explain_prompt(std::string_view expected, std::string_view received, std::string& out) {
-  if (received.starts_with(prompt)) {
-    const std::string_view after = received.substr(prompt.size());
-    if (after.starts_with(report_start)) {
-      out =
-          "the run ended with a run-time error report after the prompt where the source should "
-          "be listed: ";
-      append_quoted(out, after);
-      return;
-    }
-    out = "the prompt ";
-    append_quoted(out, prompt);
-    out +=
-        " ends in a blank, and nothing follows it on its line (the line end written before "
-        "the first listed line ends it); received more after it: ";
-    append_quoted(out, after);
+// What follows the prompt on its line, or the prompt itself, differs.
+void explain_prompt_line(std::string_view expected, std::string_view received,
+                         Difference& difference) {
+  if (!received.starts_with(prompt)) {
+    explain_prompt(expected, received, difference);
     return;
   }
-  out = "the third line is the prompt ";
-  append_quoted(out, prompt);
-  out += ", which ends in a blank";
-  append_received_line(out, expected, received, ReceivedAs::bytes);
+  const std::string_view after = received.substr(prompt.size());
+  if (after.starts_with(report_start)) {
+    explain_report_for_listing(after, difference);
+  } else {
+    explain_prompt_followed(after, difference);
+  }
+}
+
+// A listed line received after the source's last one, where a Ctrl-Z at the start of the next
+// line ended the source before more bytes.
+bool ctrl_z_ended(const DifferingLine& line, int received_number, Difference& difference) {
+  const int last_line = line.walk.listing_line;
+  std::int64_t end = 0;
+  if (last_line >= 0) {
+    const SourceLine last = source_line(line.source, last_line);
+    if (!last.found) return false;
+    end = last.end_offset;
+  }
+  auto at = static_cast<std::size_t>(end);
+  if (last_line >= 0 && at < line.source.size()) {
+    at += line.source.compare(at, 2, "\r\n") == 0 ? std::size_t{2} : std::size_t{1};
+  }
+  if (at >= line.source.size() || line.source[at] != ctrl_z || at + 1 == line.source.size()) {
+    return false;
+  }
+  explain_ctrl_z_ends_source(received_number, last_line, static_cast<std::int64_t>(at),
+                             static_cast<std::int64_t>(line.source.size() - at - 1), difference);
+  difference.first_offset = static_cast<std::int64_t>(at);
+  difference.end_offset = difference.first_offset + 1;
+  return true;
 }
 
 }  // namespace
@@ -166,8 +145,11 @@ void append_received_line(std::string& out, std::string_view expected, std::stri
   } else {
     append_quoted(out, received);
   }
-  out += '\n';
-  append_byte_difference(out, expected, received);
+  // Lines that part at their first byte have nothing in common to point past.
+  if (!expected.empty() && !received.empty() && expected[0] == received[0]) {
+    out += '\n';
+    append_byte_difference(out, expected, received);
+  }
 }
 
 void point_at_line(std::string_view source, int listing_line, Difference& difference) {
@@ -177,114 +159,86 @@ void point_at_line(std::string_view source, int listing_line, Difference& differ
   difference.end_offset = line.end_offset;
 }
 
-void explain_line_end(std::string_view received, LineEnd end, int output_line,
-                      Difference& difference) {
-  std::string& out = difference.explanation;
-  if (end == LineEnd::lf && lf_only(received)) {
-    out = "the output's lines end in LF; the listing's end in CR LF";
-    return;
-  }
-  out = "output line ";
-  append_number(out, output_line);
-  out += " ends in ";
-  append_line_end(out, end);
-  out += "; the listing's lines end in CR LF";
-}
-
 void explain_stop(const LineRole& previous, const LineRole& role, int output_line,
                   std::string_view expected, std::string_view received_part,
                   Difference& difference) {
-  std::string& out = difference.explanation;
   if (received_part.size() == expected.size() && !received_part.empty()) {
-    out = "output line ";
-    append_number(out, output_line);
-    out += ", ";
-    append_role(out, role);
-    out += ", has no line end: the output stops there; the listing's lines end in CR LF";
-    return;
+    explain_no_last_line_end(role, output_line, difference);
+  } else if (!received_part.empty()) {
+    explain_stops_inside(role, output_line, expected.substr(received_part.size()),
+                         received_part.size(), difference);
+  } else if (output_line == 1) {
+    explain_output_empty(difference);
+  } else {
+    explain_stops_after(previous, role, output_line, expected, difference);
   }
-  if (!received_part.empty()) {
-    out = "the output stops inside output line ";
-    append_number(out, output_line);
-    out += ", ";
-    append_role(out, role);
-    out += ", after ";
-    append_count(out, static_cast<long long>(received_part.size()), "byte");
-    out += "; the line goes on with ";
-    append_quoted(out, expected.substr(received_part.size()));
-    return;
+}
+
+void explain_line(const DifferingLine& line, Difference& difference) {
+  switch (line.role.kind) {
+    case LineKind::dialogue:
+      explain_dialogue(line, difference);
+      return;
+    case LineKind::listed:
+      explain_listed(line, difference);
+      return;
+    case LineKind::names:
+      explain_names(line, difference);
+      return;
+    case LineKind::closing:
+      explain_closing(line, difference);
+      return;
+    case LineKind::none:
+    case LineKind::report:
+    case LineKind::past_end:
+      append_byte_difference(difference.explanation, line.expected, line.received);
+      return;
   }
-  if (output_line == 1) {
-    out = "the output is empty; it begins with an empty line, then the banner ";
-    append_quoted(out, banner);
-    return;
+}
+
+Difference past_end_difference(int output_line, LineCursor rest) {
+  Difference difference;
+  difference.kind = LineKind::past_end;
+  difference.output_line = output_line;
+  const std::string_view remainder = rest.rest;
+  const OutputLine first = rest.next();
+  difference.received = std::string(first.text);
+  int lines = 1;
+  while (!rest.at_end()) {
+    rest.next();
+    ++lines;
   }
-  out = "the output stops after output line ";
-  append_number(out, output_line - 1);
-  out += ", in ";
-  append_role(out, previous);
-  out += "; the reference goes on with ";
-  append_reference_line(out, role, output_line, expected);
+  explain_past_end(lines, remainder.size(), first.text, difference);
+  return difference;
 }
 
 void explain_dialogue(const DifferingLine& line, Difference& difference) {
-  std::string& out = difference.explanation;
   switch (line.walk.output_line) {
     case 1:
-      if (line.received == banner) {
-        out = "the empty line before the banner is missing: the output begins with CR LF";
-        return;
-      }
-      out = "the output begins with an empty line; received ";
-      append_shape(out, line.received);
+      explain_first_line(line.received, difference);
       return;
     case 2:
-      explain_banner(line.received, out);
+      explain_banner(line.received, difference);
       return;
     default:
-      explain_prompt(line.expected, line.received, out);
+      explain_prompt_line(line.expected, line.received, difference);
       return;
   }
 }
 
 void explain_closing(const DifferingLine& line, Difference& difference) {
-  std::string& out = difference.explanation;
   const int last_line = line.walk.listing_line;
   const ReceivedShape shape = shape_of(line.received);
   if (shape.shape == Shape::listed) {
-    out = "received the listed source line ";
-    append_number(out, shape.listing_line);
-    if (last_line < 0) {
-      out += ", but the source has no line";
-    } else {
-      out += ", but the source ends after line ";
-      append_number(out, last_line);
-    }
-    if (shape.listing_line == last_line + 1 &&
-        line.received.find_first_not_of(" 0123456789") == std::string_view::npos) {
-      out += ": a line end at the end of the source begins no further line";
-    }
-    out += "; the listing ends with ";
-    append_quoted(out, closing_line);
-    return;
+    if (ctrl_z_ended(line, shape.listing_line, difference)) return;
+    explain_listed_after_end(
+        shape.listing_line, last_line,
+        line.received.find_first_not_of(" 0123456789") == std::string_view::npos, difference);
+  } else if (shape.shape == Shape::empty) {
+    explain_empty_line_before_closing(last_line, line.walk.marks_written, difference);
+  } else {
+    explain_closing_text(line.expected, line.received, difference);
   }
-  if (shape.shape == Shape::empty) {
-    out = "received an empty line where the listing ends with ";
-    append_quoted(out, closing_line);
-    out += last_line < 0 ? ", right after the prompt's line"
-                         : ", right after the names of the source's last line";
-    if (line.walk.marks_written) out += " (no empty line follows the marks under the last line)";
-    return;
-  }
-  if (line.received == closing_line.substr(1)) {
-    out = "the closing line begins with a blank: ";
-    append_quoted(out, closing_line);
-    return;
-  }
-  out = "the listing ends with ";
-  append_quoted(out, closing_line);
-  out += " (a blank first)";
-  append_received_line(out, line.expected, line.received, ReceivedAs::shape);
 }
 
 }  // namespace pascals::comparison

@@ -1,6 +1,7 @@
 #include "comparison/names_tokens.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "comparison/byte_text.h"
 #include "pascals/symbols.h"
@@ -14,6 +15,7 @@ constexpr int number_width = 2;
 constexpr int largest_number = 99999;
 constexpr std::size_t realign_reach = 16;  // tokens skipped, both sequences together
 constexpr std::size_t aligned_columns = 8;
+constexpr std::size_t agreeing_tokens = 3;  // agreeing after a realignment, to trust it
 
 int digit_count(int number) {
   int digits = 1;
@@ -80,6 +82,18 @@ bool agree_after(const std::vector<NameToken>& expected, const std::vector<NameT
   const bool received_ended = received_at == received.size();
   if (expected_ended || received_ended) return expected_ended && received_ended;
   return same_item(expected[expected_at], received[received_at]);
+}
+
+// The sequences agree from `at` on, to both their ends or for `agreeing_tokens` tokens.
+bool agree_on(const std::vector<NameToken>& expected, const std::vector<NameToken>& received,
+              Realignment at) {
+  for (std::size_t step = 0; step < agreeing_tokens; ++step) {
+    if (!agree_after(expected, received, at.expected_end + step, at.received_end + step)) {
+      return false;
+    }
+    if (at.expected_end + step == expected.size()) return true;
+  }
+  return true;
 }
 
 // The bytes a token takes on its line, its blanks included.
@@ -209,21 +223,28 @@ bool same_item(const NameToken& a, const NameToken& b) {
 
 Realignment realign(const std::vector<NameToken>& expected, const std::vector<NameToken>& received,
                     std::size_t first) {
-  // The fewest tokens skipped in all, and of those the most even split: a name changed for
-  // another skips one of each.
+  // The fewest tokens skipped in all, and of those the most even split (a name changed for
+  // another skips one of each), after which the sequences agree: for one token after an even
+  // split, else on to their ends or for a few tokens; failing that, the first after which one
+  // token agrees.
+  std::optional<Realignment> one_agrees;
   for (std::size_t skipped = 1; skipped <= realign_reach; ++skipped) {
     for (std::size_t spread = skipped % 2; spread <= skipped; spread += 2) {
       const std::size_t more = (skipped + spread) / 2;
       const std::size_t fewer = (skipped - spread) / 2;
-      if (agree_after(expected, received, first + fewer, first + more)) {
-        return {first + fewer, first + more};
-      }
-      if (agree_after(expected, received, first + more, first + fewer)) {
-        return {first + more, first + fewer};
+      for (const Realignment candidate :
+           {Realignment{first + fewer, first + more}, Realignment{first + more, first + fewer}}) {
+        if (!agree_after(expected, received, candidate.expected_end, candidate.received_end)) {
+          continue;
+        }
+        // A name changed for another, one of each, needs only the next token to agree.
+        const bool replaced = candidate.expected_end == candidate.received_end;
+        if (replaced || agree_on(expected, received, candidate)) return candidate;
+        if (!one_agrees) one_agrees = candidate;
       }
     }
   }
-  return {expected.size(), received.size()};
+  return one_agrees.value_or(Realignment{expected.size(), received.size()});
 }
 
 void append_written(std::string& out, std::string_view expected_line,

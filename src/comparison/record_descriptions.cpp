@@ -13,7 +13,43 @@ bool all_zeros(std::string_view digits) {
   return digits.find_first_not_of('0') == std::string_view::npos;
 }
 
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+constexpr long long largest_integer = 2147483647;
+constexpr long long exponent_bound = 1000000000;  // past it an exponent saturates
+
 }  // namespace
+
+LiteralParts literal_parts(std::string_view literal) {
+  LiteralParts parts;
+  std::size_t at = 0;
+  long long value = 0;
+  for (; at < literal.size() && digit(literal[at]); ++at) {
+    ++parts.integer_digits;
+    if (value <= largest_integer) value = value * 10 + (literal[at] - '0');
+  }
+  parts.integer_passes = parts.integer_digits > max_integer_digits || value > largest_integer;
+  parts.scale = parts.integer_passes ? 0 : parts.integer_digits;
+  if (at < literal.size() && literal[at] == '.') {
+    for (++at; at < literal.size() && digit(literal[at]); ++at) --parts.scale;
+  }
+  if (at < literal.size() && literal[at] == 'e') {
+    ++at;
+    long long sign = 1;
+    if (at < literal.size() && (literal[at] == '+' || literal[at] == '-')) {
+      sign = literal[at] == '-' ? -1 : 1;
+      ++at;
+    }
+    long long exponent = 0;
+    for (; at < literal.size() && digit(literal[at]); ++at) {
+      if (exponent < exponent_bound) exponent = exponent * 10 + (literal[at] - '0');
+    }
+    parts.scale += sign * exponent;
+  }
+  return parts;
+}
 
 std::string_view symbol_bytes(std::string_view source, const SymbolRecord& symbol) {
   const auto first = static_cast<std::size_t>(symbol.first.offset);

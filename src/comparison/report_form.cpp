@@ -2,8 +2,11 @@
 // line, whose 8 digits may be any; what follows it is not judged.
 #include "comparison/report_form.h"
 
+#include <optional>
+
 #include "comparison/byte_text.h"
 #include "comparison/explanations.h"
+#include "comparison/fault_explanations.h"
 #include "comparison/output_lines.h"
 #include "pascals/scan.h"
 
@@ -21,11 +24,18 @@ bool lower_hex(char c) {
   return c >= 'a' && c <= 'f';
 }
 
-void append_report_number(std::string& out, int number) {
-  append_number(out, number);
-  out += " (";
-  out += status_text(number);
-  out += ')';
+// The 8 digits the expected report line ends with: any will do, so the received ones when they
+// are 8 uppercase hexadecimal digits, else a stand-in for them.
+std::string_view report_digits(std::string_view line) {
+  const std::size_t at = line.find(" at 0x");
+  if (at != std::string_view::npos) {
+    const std::string_view digits = line.substr(at + 6);
+    if (digits.size() == place_digits &&
+        digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos) {
+      return digits;
+    }
+  }
+  return "XXXXXXXX";
 }
 
 // The number a received report gives, or -1.
@@ -44,68 +54,40 @@ int received_number(std::string_view after_start) {
 // they are as expected.
 bool explain_report_line(const Expectation& expected, std::string_view after_prompt, LineEnd end,
                          std::string_view received, Difference& difference) {
-  std::string& out = difference.explanation;
   const std::string_view head = std::string_view(expected.output).substr(greeting.size());
-  if (after_prompt.empty() && end == LineEnd::none) {
-    out = "the output stops after the prompt; the report ";
-    append_quoted(out, head);
-    out += " and 8 hexadecimal digits follow it on its line: error ";
-    append_report_number(out, expected.status);
-    return true;
-  }
   if (after_prompt.empty()) {
-    out =
-        "the run should end right after the prompt, before anything is listed, with the "
-        "report ";
-    append_quoted(out, head);
-    out += " and 8 hexadecimal digits: error ";
-    append_report_number(out, expected.status);
-    out += "; received the prompt's line ended";
+    std::optional<std::string_view> next;
     LineCursor rest{received};
     for (int line = 0; line < report_line && !rest.at_end(); ++line) rest.next();
-    if (!rest.at_end()) {
-      const OutputLine next = rest.next();
-      out += ", then ";
-      append_shape(out, next.text);
-      if (shape_of(next.text).shape == Shape::listed) out += ": a listing where a report is due";
-    }
+    if (!rest.at_end()) next = rest.next().text;
+    explain_report_missing(head, expected.status, end != LineEnd::none, next, difference);
     return true;
   }
   if (!after_prompt.starts_with(head)) {
     if (after_prompt.starts_with(report_start)) {
       const int number = received_number(after_prompt.substr(report_start.size()));
       if (number >= 0 && number != expected.status) {
-        out = "the report's number is ";
-        append_report_number(out, expected.status);
-        out += "; received ";
-        append_report_number(out, number);
+        explain_report_number(expected.status, number, difference);
         return true;
       }
     }
-    out = "the prompt is followed by the report ";
-    append_quoted(out, head);
-    out += " and 8 hexadecimal digits";
-    append_received_line(out, head, after_prompt, ReceivedAs::bytes);
+    explain_report_text(head, after_prompt, difference);
     return true;
   }
   const std::string_view place = after_prompt.substr(head.size());
   std::size_t digits = 0;
   while (digits < place.size() && upper_hex(place[digits])) ++digits;
   if (digits < place.size() && lower_hex(place[digits])) {
-    out = "the 8 digits after 0x are uppercase hexadecimal; received ";
-    append_byte_name(out, static_cast<unsigned char>(place[digits]));
+    explain_report_lowercase(static_cast<unsigned char>(place[digits]), difference);
     return true;
   }
   if (digits != place_digits || digits != place.size()) {
-    out = "\"0x\" is followed by 8 uppercase hexadecimal digits and the line's end; received ";
-    append_quoted(out, place);
+    explain_report_digits(place, difference);
     return true;
   }
   if (end == LineEnd::cr_lf) return false;
   if (end == LineEnd::none) {
-    out =
-        "the report's first line has no line end: the output stops there; its lines end in CR "
-        "LF";
+    explain_report_without_line_end(difference);
     return true;
   }
   explain_line_end(received, end, report_line, difference);
@@ -138,6 +120,7 @@ Difference report_difference(const Expectation& expected, std::string_view recei
         return difference;
       }
       difference.kind = LineKind::report;
+      difference.expected += report_digits(got.text);
       const bool differs = explain_report_line(expected, got.text.substr(prompt.size()), got.end,
                                                received, difference);
       return differs ? difference : Difference{};

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cases/shrink.h"
 #include "judge/case_folder.h"
@@ -17,11 +18,11 @@ using cases::CaseSetup;
 using cases::prepare_case_folder;
 using cases::shrink;
 using cases::ShrinkBudget;
+using comparison::compare;
 using comparison::Difference;
 using comparison::expect_listing;
 using comparison::expect_report;
 using comparison::Expectation;
-using comparison::first_difference;
 using comparison::Verdict;
 
 namespace {
@@ -85,7 +86,8 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
                              limits, group, input_end_for(c));
   }
   if (judged.run.end != RunEnd::not_started) {
-    judged.difference = first_difference(c.source, expected, judged.run.output);
+    comparison::Comparison found = compare(c.source, expected, judged.run.output);
+    if (found.found()) judged.difference = std::move(found.differences.front());
   }
   judged.verdict = verdict_of(judged.run, judged.difference, expected.status);
   return judged;

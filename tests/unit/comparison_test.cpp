@@ -15,6 +15,7 @@
 #include "comparison/line_records.h"
 #include "comparison/names_tokens.h"
 #include "comparison/output_lines.h"
+#include "comparison/set_aside.h"
 #include "comparison/source_lines.h"
 #include "support/case_name.h"
 #include "support/memory_file.h"
@@ -26,6 +27,13 @@ namespace fs = std::filesystem;
 using pascals::testing::read_file;
 
 const std::string examples = PASCALS_EXAMPLES_DIR;
+
+// The first of a comparison's differences; none when the outputs agree.
+Difference first_found(std::string_view source, const Expectation& expected,
+                       std::string_view received) {
+  Comparison comparison = compare(source, expected, received);
+  return comparison.found() ? comparison.differences.front() : Difference{};
+}
 
 std::string example(const std::string& name) {
   return read_file(examples + "/" + name + ".pas");
@@ -87,7 +95,7 @@ TEST_P(Golden, ExpectedListingIsTheConsoleProgramsOutput) {
 
 TEST_P(Golden, TheReferenceItselfHasNoDifference) {
   const GoldenSource& c = GetParam();
-  const Difference difference = first_difference(c.source, expect_listing(c.source), c.output);
+  const Difference difference = first_found(c.source, expect_listing(c.source), c.output);
   EXPECT_FALSE(difference.found()) << difference.explanation;
   EXPECT_EQ(difference.kind, LineKind::none);
   EXPECT_EQ(difference.output_line, 0);
@@ -169,7 +177,7 @@ Concerned nowhere() {
   return {"", 0, 0};
 }
 
-struct Fault {
+struct Planted {
   std::string name;
   std::string source;
   Change change;
@@ -212,7 +220,7 @@ int first_differing_line(const std::string& expected, const std::string& receive
   return line;
 }
 
-std::vector<Fault> faults() {
+std::vector<Planted> faults() {
   const std::string lexical = example("lexical-errors");
   const std::string layout = example("layout");
   return {
@@ -512,18 +520,18 @@ std::vector<Fault> faults() {
   };
 }
 
-void PrintTo(const Fault& fault, std::ostream* out) {
+void PrintTo(const Planted& fault, std::ostream* out) {
   *out << fault.name;
 }
 
-class Faults : public ::testing::TestWithParam<Fault> {};
+class Faults : public ::testing::TestWithParam<Planted> {};
 
 TEST_P(Faults, AreFoundOnTheirLineAndExplained) {
-  const Fault& fault = GetParam();
+  const Planted& fault = GetParam();
   const Expectation expectation = expect_listing(fault.source);
   const std::string received = changed(expectation.output, fault.change);
   ASSERT_NE(received, expectation.output) << "the fault changes nothing";
-  const Difference difference = first_difference(fault.source, expectation, received);
+  const Difference difference = first_found(fault.source, expectation, received);
 
   EXPECT_TRUE(difference.found());
   EXPECT_EQ(line_kind_name(difference.kind), line_kind_name(fault.kind));
@@ -555,10 +563,10 @@ TEST_P(Faults, AreFoundOnTheirLineAndExplained) {
 
 // The difference's lines are the outputs' own, without their line ends.
 TEST_P(Faults, CarryBothLinesAsTheyAre) {
-  const Fault& fault = GetParam();
+  const Planted& fault = GetParam();
   const Expectation expectation = expect_listing(fault.source);
   const std::string received = changed(expectation.output, fault.change);
-  const Difference difference = first_difference(fault.source, expectation, received);
+  const Difference difference = first_found(fault.source, expectation, received);
   const auto line_of = [&difference](const std::string& output) {
     LineCursor lines{output};
     for (int line = 1; !lines.at_end(); ++line) {
@@ -572,7 +580,279 @@ TEST_P(Faults, CarryBothLinesAsTheyAre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(faults()),
-                         pascals::testing::NameFrom<&Fault::name>());
+                         pascals::testing::NameFrom<&Planted::name>());
+
+// Every byte of `output` from each line of the form "    N  " on: the listed lines renumbered
+// and rewritten by `line`.
+std::string each_line(const std::string& output, std::string (*line)(const std::string&)) {
+  std::string result;
+  std::size_t at = 0;
+  while (at < output.size()) {
+    std::size_t end = output.find("\r\n", at);
+    end = end == std::string::npos ? output.size() : end + 2;
+    result += line(output.substr(at, end - at));
+    at = end;
+  }
+  return result;
+}
+
+// A names line: a letter first, and no mark.
+bool plain_names_line(const std::string& line) {
+  return !line.empty() && line[0] >= 'a' && line[0] <= 'z' && line.find('*') == std::string::npos;
+}
+
+std::string with(std::string output, const std::string& from, const std::string& to) {
+  const std::size_t at = output.find(from);
+  return at == std::string::npos ? output : output.replace(at, from.size(), to);
+}
+
+// The output with the marks of its first marks line left out.
+std::string without_marks(const std::string& output) {
+  const std::size_t open = output.find(" ****");
+  const std::size_t mark = output.find('^', open);
+  if (open == std::string::npos || mark == std::string::npos) return output;
+  std::string received = output;
+  return received.erase(open, mark + 3 - open);
+}
+
+// A scanner with several faults: each is found, in output order, with the fault it is.
+struct Several {
+  std::string name;
+  std::string source;
+  std::string (*received)(const std::string& expected);
+  std::vector<std::pair<std::string, int>> found;  // each difference's fault and output line
+  std::vector<std::string> phrases;                // found in one explanation or another
+};
+
+void PrintTo(const Several& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<Several> several() {
+  const std::string layout = example("layout");
+  const std::string lexical = example("lexical-errors");
+  return {
+      {"lf line ends and a tab stop",
+       layout,
+       [](const std::string& expected) {
+         std::string received = with(expected, "var      a,", "var       a,");
+         for (std::size_t at; (at = received.find("\r\n")) != std::string::npos;) {
+           received.replace(at, 2, "\n");
+         }
+         return received;
+       },
+       {{"line-end", 1}, {"tab-stop", 8}},
+       {"the output's lines end in LF", "the tab at column 4 gives 6 blanks"}},
+      {"no blank after names and a reserved word",
+       layout,
+       [](const std::string& expected) {
+         return each_line(expected, [](const std::string& line) {
+           if (!plain_names_line(line)) return line;
+           std::string joined;
+           for (std::size_t at = 0; at < line.size(); ++at) {
+             if (line[at] == ' ' && at + 1 < line.size() && line[at + 1] != ' ') continue;
+             joined += line[at];
+           }
+           return joined == "beginsy\r\n" ? std::string("ident\r\n") : joined;
+         });
+       },
+       {{"name-separator", 5}, {"reserved-word", 11}},
+       {"received `programsy` directly followed by ident", "`begin` is beginsy",
+        "the name-separator difference above set aside"}},
+      {"lines numbered from 1 and a letter changed",
+       layout,
+       [](const std::string& expected) {
+         const std::string renumbered = each_line(expected, [](const std::string& line) {
+           const std::string text = line.substr(0, line.size() - 2);
+           const ListedParts parts = listed_parts(text);
+           if (!parts.found) return line;
+           std::string number = std::to_string(parts.number + 1);
+           return std::string(5 - number.size(), ' ') + number + std::string(parts.rest) + "\r\n";
+         });
+         return with(renumbered, "  end.", "  End.");
+       },
+       {{"line-number", 4}, {"listed-text", 20}},
+       {"the listed line's number is 1; source line 0 is numbered 0",
+        "differs at column 1: expected 'e', received 'E'"}},
+      {"a listed line dropped and a name changed after it",
+       lexical,
+       [](const std::string& expected) {
+         return with(with(expected, "    3  begin\r\nbeginsy \r\n", ""), "endsy period",
+                     "endsy colon");
+       },
+       {{"listed-text", 10}, {"operator", 44}},
+       {"a line is missing", "`.` is period; received colon"}},
+      {"an empty line after names, then a mark left out",
+       lexical,
+       [](const std::string& expected) {
+         return with(with(expected, "beginsy \r\n", "beginsy \r\n\r\n"), "^38charcon plus",
+                     "charcon plus");
+       },
+       {{"mark-line", 12}, {"empty-string", 24}},
+       {"an empty line follows a names line only when it holds a mark"}},
+      {"two periods after an integer read as a real",
+       "a[1..5]\r\n",
+       [](const std::string& expected) {
+         return with(expected, "intcon colon intcon", "realcon period intcon");
+       },
+       {{"real-number", 5}},
+       {"`1` is intcon, value 1; line 0, columns 4-5, `..` is colon; received realcon period",
+        "expected: intcon colon   intcon rbrack\n  received: realcon period intcon rbrack"}},
+      {"no empty line after any marks",
+       lexical,
+       [](const std::string& expected) {
+         std::string received = expected;
+         for (std::size_t at; (at = received.find(" \r\n\r\n    ")) != std::string::npos;) {
+           received.erase(at + 3, 2);
+         }
+         return with(received, "    3  begin", "    3  Begin");
+       },
+       {{"listed-text", 10}, {"mark-line", 16}},
+       {"hold a mark, so an empty line follows them"}},
+      {"an empty line after every names line",
+       layout,
+       [](const std::string& expected) {
+         return each_line(expected, [](const std::string& line) {
+           return plain_names_line(line) ? line + "\r\n" : line;
+         });
+       },
+       {{"mark-line", 6}},
+       {"an empty line follows a names line only when it holds a mark"}},
+      {"numbers from 1 in 4 positions",
+       lexical,
+       [](const std::string& expected) {
+         return each_line(expected, [](const std::string& line) {
+           const std::string text = line.substr(0, line.size() - 2);
+           const ListedParts parts = listed_parts(text);
+           if (!parts.found) return line;
+           std::string number = std::to_string(parts.number + 1);
+           return std::string(4 - number.size(), ' ') + number + std::string(parts.rest) + "\r\n";
+         });
+       },
+       {{"line-number", 4}},
+       {"later listed lines whose numbers are written in the same form are read as if it were "
+        "right"}},
+      {"two faults on one names line",
+       "x := 1..2147483648;\r\n",
+       [](const std::string& expected) {
+         return without_marks(with(expected, "intcon colon", "realcon period"));
+       },
+       {{"real-number", 5}, {"integer-limit", 5}},
+       {"`..` is colon; received realcon period", "whose integer part is above 2147483647"}},
+      {"integer above the largest left unmarked",
+       "x := 2147483648;\r\n",
+       without_marks,
+       {{"integer-limit", 5}},
+       {"for `2147483648`, whose integer part is above 2147483647"}},
+      {"sixteen digits left unmarked",
+       "x := 0000000000000007;\r\n",
+       without_marks,
+       {{"integer-limit", 5}},
+       {"whose integer part has 16 digits, more than 15"}},
+      {"scale past 308 left unmarked",
+       "x := 0.1e309;\r\n",
+       without_marks,
+       {{"real-limit", 5}},
+       {"for `0.1e309`, whose scale 309 passes 308"}},
+      {"lines listed after a ctrl-z",
+       "a\r\n\x1a\r\nb\r\n",
+       [](const std::string& expected) {
+         return with(expected, " Source completed",
+                     "    1  \r\n\r\n    2  b\r\nident \r\n Source completed");
+       },
+       {{"ctrl-z", 6}},
+       {"begins with a Ctrl-Z (byte 26), which ends the source at its byte 3"}},
+      {"lone cr not taken as a line end",
+       "a\rb\r\n",
+       [](const std::string& expected) {
+         return with(expected, "    0  a\r\nident \r\n    1  b\r\n", "    0  ab\r\n");
+       },
+       {{"source-line-end", 4}, {"source-line-end", 6}},
+       {"the source line ends in a lone CR", "source line 0 ends in a lone CR"}},
+      {"comment ended by two asterisks read on",
+       "(* a **) b\r\n",
+       [](const std::string& expected) { return with(expected, "ident \r\n", "\r\n"); },
+       {{"comment", 5}},
+       {"the comment ends at the first \"*)\" after its \"(*\", at byte 6"}},
+      {"names inside a comment left open",
+       "(* open\r\nb\r\n",
+       [](const std::string& expected) {
+         return with(expected, "    1  b\r\n\r\n", "    1  b\r\nident \r\n");
+       },
+       {{"comment", 7}},
+       {"never closed: a comment left open runs to the end of the source"}},
+  };
+}
+
+class SeveralFaults : public ::testing::TestWithParam<Several> {};
+
+TEST_P(SeveralFaults, AreEachFoundWithTheirFault) {
+  const Several& c = GetParam();
+  const Expectation expectation = expect_listing(c.source);
+  const std::string received = c.received(expectation.output);
+  ASSERT_NE(received, expectation.output);
+  const Comparison comparison = compare(c.source, expectation, received);
+  std::vector<std::pair<std::string, int>> found;
+  std::string explanations;
+  for (const Difference& difference : comparison.differences) {
+    found.emplace_back(std::string(fault_name(difference.fault)), difference.output_line);
+    explanations += difference.explanation + "\n---\n";
+  }
+  EXPECT_EQ(found, c.found) << explanations;
+  for (const std::string& phrase : c.phrases) {
+    EXPECT_NE(explanations.find(phrase), std::string::npos) << "no \"" << phrase << "\" in:\n"
+                                                            << explanations;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SeveralFaults, ::testing::ValuesIn(several()),
+                         pascals::testing::NameFrom<&Several::name>());
+
+// The faults are part of the reports' interface: each name short, kebab-case and its own, each
+// rule one sentence.
+TEST(FaultList, HasDistinctKebabCaseNamesAndOneSentenceRules) {
+  std::vector<std::string_view> names;
+  for (std::size_t at = 0; at < fault_count; ++at) {
+    const auto fault = static_cast<comparison::Fault>(at);
+    const std::string_view name = fault_name(fault);
+    const std::string_view rule = fault_rule(fault);
+    EXPECT_FALSE(name.empty());
+    EXPECT_LE(name.size(), 20U) << name;
+    EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || c == '-';
+    })) << name;
+    EXPECT_NE(name.front(), '-');
+    EXPECT_NE(name.back(), '-');
+    EXPECT_EQ(name.find("--"), std::string_view::npos) << name;
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+    names.push_back(name);
+    ASSERT_GE(rule.size(), 2U);
+    EXPECT_GE(rule.front(), 'A');
+    EXPECT_LE(rule.front(), 'Z');
+    EXPECT_EQ(rule.back(), '.') << rule;
+  }
+  EXPECT_EQ(fault_name(comparison::Fault::final_enter), "final-enter");
+  EXPECT_EQ(fault_count, static_cast<std::size_t>(comparison::Fault::standard_error) + 1);
+  EXPECT_EQ(fault_name(comparison::Fault::line_end), "line-end");
+}
+
+// The manual lists every fault with its rule, as the reports name them.
+TEST(FaultList, IsTheManualsOwn) {
+  const std::string manual = read_file(PASCALS_JUDGE_MANUAL);
+  const std::size_t section = manual.find(".SH FAULTS\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string faults = manual.substr(section, manual.find(".SH ", section + 1) - section);
+  for (std::size_t at = 0; at < fault_count; ++at) {
+    const auto fault = static_cast<comparison::Fault>(at);
+    const std::string entry =
+        ".TP\n.B " + std::string(fault_name(fault)) + "\n" + std::string(fault_rule(fault)) + "\n";
+    EXPECT_NE(faults.find(entry), std::string::npos) << entry;
+  }
+  // No entry for a fault the list no longer has.
+  std::size_t entries = 0;
+  for (std::size_t at = 0; (at = faults.find(".TP\n.B ", at)) != std::string::npos; ++at) ++entries;
+  EXPECT_EQ(entries, fault_count);
+}
 
 // A line whose text differs is told whole, then where its bytes part: the same words wherever
 // the line stands.
@@ -597,14 +877,14 @@ TEST(Explanations, ReceivedLineIsFollowedByWhereItsBytesPart) {
        "expected 'n', received 'N'"},
       {listing, with(listed, " Source completed", "ident "),
        "the listing ends with \" Source completed\" (a blank first); received a line of names "
-       "\"ident \"\nthe lines part at byte 1: expected a blank, received 'i'"},
+       "\"ident \""},
       {expect_report(2), std::string(greeting) + "Runtime eror 2 at 0x4FA1222C\r\n",
        "the prompt is followed by the report \"Runtime error 2 at 0x\" and 8 hexadecimal digits; "
        "received \"Runtime eror 2 at 0x4FA1222C\"\nthe lines part at byte 11: expected 'r', "
        "received 'o'"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(first_difference(source, c.expected, c.received).explanation, c.explanation);
+    EXPECT_EQ(first_found(source, c.expected, c.received).explanation, c.explanation);
   }
 }
 
@@ -634,7 +914,7 @@ class Reports : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(Reports, AreJudgedByTheirFirstLine) {
   const ReportCase& c = GetParam();
-  const Difference difference = first_difference({}, expect_report(2), c.received);
+  const Difference difference = first_found({}, expect_report(2), c.received);
   EXPECT_EQ(line_kind_name(difference.kind), line_kind_name(c.kind));
   EXPECT_EQ(difference.output_line, c.output_line);
   EXPECT_EQ(difference.listing_line, -1);
@@ -752,6 +1032,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{"line after CR LF", "x\r\nyz", 1, 2, 4, 0, 0, -1}),
     pascals::testing::NameFrom<&ColumnCase::name>());
 
+// One scan hands out the records of each line as a scan of its own would, whatever order the
+// lines are asked in.
+TEST(RecordsByLine, AreEachLinesOwnRecords) {
+  const std::string source = example("lexical-errors");
+  RecordsByLine records{.source = source};
+  for (const int line : {0, 2, 2, 5, 9, 3, 14, 40}) {
+    const std::vector<KeptRecord> one_scan = records_of_line(records, line);
+    const std::vector<KeptRecord> own_scan = line_records(source, line);
+    ASSERT_EQ(one_scan.size(), own_scan.size()) << "line " << line;
+    for (std::size_t at = 0; at < one_scan.size(); ++at) {
+      EXPECT_EQ(one_scan[at].record, own_scan[at].record) << "line " << line;
+      EXPECT_EQ(one_scan[at].text, own_scan[at].text) << "line " << line;
+    }
+    EXPECT_EQ(own_scan.empty(), line == 40);
+  }
+}
+
 TEST(SourceLines, EndAtACtrlZThatStartsALine) {
   EXPECT_TRUE(source_line("a\r\nb\x1a", 1).found);
   EXPECT_FALSE(source_line("a\r\n\x1a"
@@ -794,7 +1091,7 @@ TEST(AnyChange, IsFoundOnItsLineAndToldInText) {
         std::string inserted = output;
         inserted.insert(at, 1, byte);
         for (const std::string& received : {changed_bytes, dropped, inserted}) {
-          const Difference difference = first_difference(source, expectation, received);
+          const Difference difference = first_found(source, expectation, received);
           ASSERT_TRUE(difference.found()) << name << " byte " << at;
           ASSERT_EQ(difference.output_line, first_differing_line(output, received))
               << name << " byte " << at << ": " << difference.explanation;
