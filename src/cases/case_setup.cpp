@@ -38,7 +38,8 @@ void prepare_case_folder(const Case& c, const std::string& folder) {
   const std::string path = folder + "/" + c.typed_name;
   switch (c.setup) {
     case CaseSetup::source_file:
-      write_case_file(path, c.source);
+      // An empty name makes standard input the source: the folder holds nothing.
+      if (!c.typed_name.empty()) write_case_file(path, c.source);
       return;
     case CaseSetup::directory:
       if (mkdir(path.c_str(), 0755) != 0) throw_file_error("cannot create the folder", path, errno);

@@ -12,7 +12,7 @@
 namespace pascals::cases {
 
 enum class CaseSetup : std::uint8_t {
-  source_file,  // `source` in a file named `typed_name`
+  source_file,  // `source` in a file named `typed_name`; typed on standard input when it is empty
   no_file,      // the typed name names nothing
   no_folder,    // a folder on the typed name's path does not exist
   directory,    // the typed name names a folder

@@ -272,6 +272,7 @@ Launch launch_inside(const Sandbox& sandbox, const std::vector<std::string>& com
   const std::string typed = launch.folder + "/" + c.typed_name;
   switch (c.setup) {
     case CaseSetup::source_file: {
+      if (c.typed_name.empty()) break;  // the source is typed on standard input
       Handle source = source_handed(c);
       launch.arguments.insert(launch.arguments.end(), {"--file", std::to_string(source.fd), typed});
       launch.handed.push_back(source.fd);

@@ -27,48 +27,69 @@ std::vector<int> children_of(int pid) {
   return children;
 }
 
-// Whether `pid` is blocked in a read of its file descriptor 0.
-bool reads_standard_input(int pid) {
+// Whether `pid` is blocked in a read of its file descriptor 0; unknown where its system call
+// cannot be read (another user's process, without the right to trace it).
+InputWait reads_standard_input(int pid) {
   std::ifstream syscall_file("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
+  if (!syscall_file) return InputWait::unknown;
+  std::string number;
   std::string first_argument;
-  if (!(syscall_file >> number >> first_argument)) return false;
-  return number == SYS_read && std::stoul(first_argument, nullptr, 16) == 0;
+  if (!(syscall_file >> number)) return InputWait::unknown;
+  if (number == "running" || !(syscall_file >> first_argument)) return InputWait::not_reading;
+  const bool reading = number == std::to_string(SYS_read) &&
+                       first_argument.find_first_not_of("0x") == std::string::npos;
+  return reading ? InputWait::reading : InputWait::not_reading;
 }
 
 // Whether `pid` or any process under it is blocked reading its standard input.
-bool tree_reads_standard_input(int pid) {
+InputWait tree_reads_standard_input(int pid) {
   std::vector<int> pending{pid};
+  bool shown = false;
   // Bounded: a program that forks without end does not keep the judge here.
   for (std::size_t seen = 0; !pending.empty() && seen < 1000; ++seen) {
     const int next = pending.back();
     pending.pop_back();
-    if (reads_standard_input(next)) return true;
+    const InputWait wait = reads_standard_input(next);
+    if (wait == InputWait::reading) return wait;
+    shown = shown || wait == InputWait::not_reading;
     for (const int child : children_of(next)) pending.push_back(child);
   }
-  return false;
+  return shown ? InputWait::not_reading : InputWait::unknown;
+}
+
+// The bytes typed and not yet read, or -1 where the pipe does not say.
+int unread_bytes(int input) {
+  int unread = -1;
+  if (::ioctl(input, FIONREAD, &unread) != 0) unread = -1;
+  return unread;
 }
 
 }  // namespace
 
-std::string what_it_waits_at(int pid, int input, std::size_t dialogue_size,
+InputWait input_wait(int pid, int input) {
+  if (unread_bytes(input) > 0) return InputWait::not_reading;
+  return tree_reads_standard_input(pid);
+}
+
+std::string what_it_waits_at(int pid, int input, std::size_t typed, bool final_enter_typed,
                              std::string_view output) {
-  int unread = -1;
-  if (::ioctl(input, FIONREAD, &unread) != 0) unread = -1;
+  const int unread = unread_bytes(input);
+  const char* const dialogue = final_enter_typed
+                                   ? "the name and both Enters"
+                                   : "the name and Enter; the final Enter was not typed";
   std::ostringstream text;
-  if (tree_reads_standard_input(pid)) {
+  if (tree_reads_standard_input(pid) == InputWait::reading) {
     if (unread == 0) {
-      text
-          << "it was waiting for input after reading the whole dialogue (the name and both Enters)";
+      text << "it was waiting for input after reading all that was typed (" << dialogue << ")";
     } else {
-      text << "it was waiting for input with " << unread << " of the dialogue's " << dialogue_size
-           << " bytes still unread";
+      text << "it was waiting for input with " << unread << " of the " << typed
+           << " bytes typed still unread";
     }
   } else {
     text << "it was not waiting for input (running, or waiting for something else)";
     if (unread >= 0) {
-      text << "; it had read " << dialogue_size - static_cast<std::size_t>(unread) << " of the "
-           << dialogue_size << " bytes typed";
+      text << "; it had read " << typed - static_cast<std::size_t>(unread) << " of the " << typed
+           << " bytes typed (" << dialogue << ")";
     }
   }
   text << "; its output "
