@@ -1,6 +1,7 @@
 #include "judge/pool.h"
 
 #include <sched.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,9 @@ void run_each(std::size_t count, int jobs, const std::function<void(std::size_t,
   std::mutex failing;
   std::exception_ptr failure;
   const auto work = [&](int index_of_worker) {
+    // The run's waits of tens of microseconds stay that short: the default slack of 50 would
+    // lengthen each.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     Worker worker{.index = index_of_worker, .group = {}, .groups_made = 0};
     for (std::size_t index = next++; index < count && interruption() == 0; index = next++) {
       try {

@@ -45,8 +45,11 @@ std::string difference_shown(const Difference& difference) {
     text << "\noutput line " << difference.output_line;
     if (difference.listing_line >= 0) text << " (listing line " << difference.listing_line << ")";
   }
-  text << "\nexpected: " << quoted(difference.expected, shown_line_bytes)
-       << "\nreceived: " << quoted(difference.received, shown_line_bytes);
+  if (difference.kind != comparison::LineKind::dialogue || !difference.expected.empty() ||
+      !difference.received.empty()) {
+    text << "\nexpected: " << quoted(difference.expected, shown_line_bytes)
+         << "\nreceived: " << quoted(difference.received, shown_line_bytes);
+  }
   return text.str();
 }
 

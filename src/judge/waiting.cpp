@@ -1,9 +1,13 @@
 #include "judge/waiting.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,17 +31,32 @@ std::vector<int> children_of(int pid) {
   return children;
 }
 
+// The start of the file at `path`, read into `buffer` with one read: its length, or -1.
+ssize_t read_start(const std::string& path, char* buffer, std::size_t size) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return -1;
+  const ssize_t got = ::read(file, buffer, size - 1);
+  ::close(file);
+  if (got >= 0) buffer[got] = '\0';
+  return got;
+}
+
 // Whether `pid` is blocked in a read of its file descriptor 0; unknown where its system call
-// cannot be read (another user's process, without the right to trace it).
+// cannot be read (another user's process, without the right to trace it). A process still on
+// a processor is not, and is not asked: the system would wait for it to leave it.
 InputWait reads_standard_input(int pid) {
-  std::ifstream syscall_file("/proc/" + std::to_string(pid) + "/syscall");
-  if (!syscall_file) return InputWait::unknown;
-  std::string number;
-  std::string first_argument;
-  if (!(syscall_file >> number)) return InputWait::unknown;
-  if (number == "running" || !(syscall_file >> first_argument)) return InputWait::not_reading;
-  const bool reading = number == std::to_string(SYS_read) &&
-                       first_argument.find_first_not_of("0x") == std::string::npos;
+  const std::string folder = "/proc/" + std::to_string(pid);
+  char text[512];
+  if (read_start(folder + "/stat", text, sizeof text) > 0) {
+    const char* const state = std::strrchr(text, ')');
+    if (state != nullptr && state[1] == ' ' && state[2] == 'R') return InputWait::not_reading;
+  }
+  if (read_start(folder + "/syscall", text, sizeof text) <= 0) return InputWait::unknown;
+  if (std::strncmp(text, "running", 7) == 0) return InputWait::not_reading;
+  // The call's number, then its first argument: "0 0x0 ..." is a read of descriptor 0.
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  const bool reading = end != text && number == SYS_read && std::strncmp(end, " 0x0 ", 5) == 0;
   return reading ? InputWait::reading : InputWait::not_reading;
 }
 
@@ -65,6 +84,17 @@ int unread_bytes(int input) {
 }
 
 }  // namespace
+
+InputWait waits_after_reading(int pid, int input) {
+  if (unread_bytes(input) != 0) return InputWait::not_reading;
+  char text[512];
+  if (read_start("/proc/" + std::to_string(pid) + "/stat", text, sizeof text) <= 0) {
+    return InputWait::unknown;
+  }
+  const char* const state = std::strrchr(text, ')');
+  if (state == nullptr || state[1] != ' ') return InputWait::unknown;
+  return state[2] == 'S' || state[2] == 'D' ? InputWait::reading : InputWait::not_reading;
+}
 
 InputWait input_wait(int pid, int input) {
   if (unread_bytes(input) > 0) return InputWait::not_reading;

@@ -18,6 +18,10 @@ enum class InputWait : std::uint8_t {
 // write end is `input`.
 InputWait input_wait(int pid, int input);
 
+// The same, cheaply, once the program has written all it should: whether it has read every
+// byte typed and the process `pid` is asleep (reading being all it has left to do).
+InputWait waits_after_reading(int pid, int input);
+
 // For a program that ran out of time, for people: whether the process `pid` or one it started is
 // blocked reading its standard input, how much of the `typed` bytes written to it are still
 // unread in the pipe whose write end is `input`, whether the final Enter was among them, and

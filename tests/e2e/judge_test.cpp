@@ -286,7 +286,11 @@ TEST_P(Dialogue, IsAFaultOfItsOwn) {
 }
 
 const DialogueFault dialogue_faults[] = {
-    {"skips_final_enter", "skips_final_enter", {}, "final-enter", "without waiting for Enter"},
+    {"skips_final_enter",
+     "skips_final_enter",
+     {},
+     "final-enter",
+     "[final-enter] it ended after \" Source completed\" without "},
     {"writes_to_standard_error",
      "writes_to_standard_error",
      {},
