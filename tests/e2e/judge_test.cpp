@@ -83,22 +83,28 @@ std::string python_says(const std::string& script, const std::string& file) {
   return lines.empty() ? "" : lines.front();
 }
 
-// Whether the JUnit report parses as XML, with `tests` cases and `failures` failures.
+// Whether the JUnit report parses as XML: its suite's name, `tests` cases and `failures`
+// failures, and the first failure's message.
 std::string junit_summary(const std::string& file) {
   return python_says(
       "import sys,xml.etree.ElementTree as E; s=E.parse(sys.argv[1]).getroot()[0]; "
-      "print(s.get(\"tests\"), s.get(\"failures\"), len(s.findall(\"testcase\")), "
-      "len(s.findall(\"testcase/failure\")))",
+      "f=s.findall(\"testcase/failure\"); "
+      "print(s.get(\"name\"), s.get(\"tests\"), s.get(\"failures\"), "
+      "len(s.findall(\"testcase\")), len(f), f[0].get(\"message\") if f else None)",
       file);
 }
 
-// Whether the Gradescope report parses: its score and number of tests.
-std::string gradescope_summary(const std::string& file) {
+// Whether the Gradescope report parses: its score and number of tests, their statuses, the
+// output format of it and of every test, its visibility and time, and whether its output
+// holds `text`.
+std::string gradescope_summary(const std::string& file, const std::string& text) {
   return python_says(
-      "import json,sys; r=json.load(open(sys.argv[1])); "
-      "print(r[\"score\"], len(r[\"tests\"]), sum(t[\"max_score\"] for t in r[\"tests\"]), "
-      "sorted(set(t[\"status\"] for t in r[\"tests\"])))",
-      file);
+      "import json,sys; r=json.load(open(sys.argv[1])); t=r[\"tests\"]; "
+      "print(r[\"score\"], len(t), sum(x[\"max_score\"] for x in t), "
+      "sorted(set(x[\"status\"] for x in t)), r[\"output_format\"], "
+      "sorted(set(x[\"output_format\"] for x in t)), r.get(\"visibility\"), "
+      "type(r[\"execution_time\"]).__name__, sys.argv[2] in r[\"output\"])",
+      file + " \"" + text + "\"");
 }
 
 // "a,b" as "a, b".
@@ -169,11 +175,12 @@ TEST_P(Faulty, GetsItsVerdictWhereTheFaultShows) {
                          "/lexical-errors.pas " + dir.file("cases"))
                             .c_str()),
             0);
-  const JudgeRun judged = run_judge(
-      {"--no-error-cases", "--cases", dir.file("cases"), "--time-limit", "1", "--sandbox",
-       sandbox ? "on" : "off", "--json", dir.file("report.jsonl"), "--junit",
-       dir.file("report.xml"), "--gradescope", dir.file("results.json"),
-       judged_dir + "/" + c.wrapper + ".sh", PASCALS_SCAN_BINARY, examples_dir + "/primes.pas"});
+  const JudgeRun judged =
+      run_judge({"--no-error-cases", "--cases", dir.file("cases"), "--time-limit", "1", "--sandbox",
+                 sandbox ? "on" : "off", "--gradescope-visibility", "after_published", "--json",
+                 dir.file("report.jsonl"), "--junit", dir.file("report.xml"), "--gradescope",
+                 dir.file("results.json"), judged_dir + "/" + c.wrapper + ".sh",
+                 PASCALS_SCAN_BINARY, examples_dir + "/primes.pas"});
   const std::string& out = judged.run.output;
   EXPECT_TRUE(judged.run.exited);
   EXPECT_EQ(judged.run.status, 1) << out << judged.errors;
@@ -212,8 +219,13 @@ TEST_P(Faulty, GetsItsVerdictWhereTheFaultShows) {
                      "\n0 passed, 1 failed\n"),
             std::string::npos)
       << out;
-  EXPECT_EQ(junit_summary(dir.file("report.xml")), "1 1 1 1");
-  EXPECT_EQ(gradescope_summary(dir.file("results.json")), "0 1 1 ['failed']");
+  // The suite is named after the command's folder; the failure's message is the case's faults.
+  EXPECT_EQ(junit_summary(dir.file("report.xml")),
+            "judged 1 1 1 1 " + (faults.empty() ? std::string(c.verdict) : replaced(faults)));
+  EXPECT_EQ(gradescope_summary(
+                dir.file("results.json"),
+                faults.empty() ? "No faults found." : "**" + faults.substr(0, faults.find(','))),
+            "0 1 1 ['failed'] md ['md'] after_published int True");
 
   for (const std::string& text :
        {out, read_file(dir.file("report.jsonl")), read_file(dir.file("report.xml")),
@@ -642,7 +654,21 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"missing_command", {"./no-such-program"}, 2, "cannot run './no-such-program'"},
         UsageCase{"not_executable", {PASCALS_JUDGED_DIR "/../judge_test.cpp"}, 2, "cannot run"},
         UsageCase{"bad_interpreter", {PASCALS_JUDGED_DIR "/bad_interpreter"}, 2, "cannot run"},
-        UsageCase{"missing_cases", {"--cases", "/no/such/folder", "true"}, 2, "/no/such/folder"}),
+        UsageCase{"missing_cases", {"--cases", "/no/such/folder", "true"}, 2, "/no/such/folder"},
+        UsageCase{"bad_max_time_limits",
+                  {"--max-time-limits", "-1", "true"},
+                  2,
+                  "option '--max-time-limits' takes a count"},
+        UsageCase{"bad_cases_shown",
+                  {"--cases-shown", "x", "true"},
+                  2,
+                  "option '--cases-shown' takes a count"},
+        UsageCase{"empty_name", {"--name=", "true"}, 2, "option '--name' takes a name"},
+        UsageCase{"bad_visibility",
+                  {"--gradescope-visibility", "public", "true"},
+                  2,
+                  "visible, hidden, after_due_date or after_published"},
+        UsageCase{"help_names_the_new_options", {"--help"}, 0, "--allow-standard-error"}),
     [](const ::testing::TestParamInfo<UsageCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
