@@ -44,8 +44,6 @@ constexpr long long first_look_microseconds = 20;
 // How long the final Enter waits for a program to be seen waiting to read once it has written
 // the closing text, and how long one that waits before it is left waiting.
 constexpr auto enter_grace = std::chrono::milliseconds(20);
-// How long the judge keeps its processor near the output's expected end.
-constexpr auto near_end_spin = std::chrono::microseconds(300);
 constexpr std::string_view final_line = "\r\n";
 constexpr std::size_t fast_output_bytes = std::size_t{16} * 1024;
 constexpr rlim_t open_files_limit = 256;
@@ -462,8 +460,8 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
   std::optional<std::chrono::steady_clock::time_point> closing_at;  // when it was first seen
   std::optional<std::chrono::steady_clock::time_point> waiting_at;  // seen waiting without it
   long long look_microseconds = first_look_microseconds;
-  std::optional<std::chrono::steady_clock::time_point> near_end_at;  // when the output got there
-  // When output was first taken, and how much: the pace it comes at is measured from there.
+  // When output first woke the judge, and how much it had taken: the pace it comes at is
+  // measured from there.
   std::optional<std::chrono::steady_clock::time_point> first_output_at;
   std::size_t first_output = 0;
   for (;;) {
@@ -537,24 +535,16 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
                          {watch_output && errors_open ? started.errors : -1, POLLIN, 0},
                          {ended_handle, POLLIN, 0},
                          {pending.empty() ? -1 : started.input, POLLOUT, 0}};
-    // Near the expected end the judge keeps its processor a moment, so that the closing text is
-    // seen as it comes, not when a sleeping judge gets a processor again.
-    int ready = 0;
-    if (enter_due && near_end && !closing_at) {
-      if (!near_end_at) near_end_at = now;
-      if (now - *near_end_at < near_end_spin) {
-        ready = wait_for(watched, 4, 0);
-        if (ready == 0) {
-          ::sched_yield();
-          continue;
-        }
-      }
-    }
-    if (ready == 0) ready = wait_for(watched, 4, wait);
+    const int ready = wait_for(watched, 4, wait);
     if (ready < 0 && errno != EINTR) break;
     // Output that wakes the judge before its pace is known is given a moment to gather.
     if (ready > 0 && !coming_fast && !near_end && !pace_known &&
         (watched[0].revents & POLLIN) != 0) {
+      // The pace is measured from the moment output first woke the judge.
+      if (!first_output_at) {
+        first_output_at = std::chrono::steady_clock::now();
+        first_output = run.output.size();
+      }
       pollfd ended[1] = {{ended_handle, POLLIN, 0}};
       wait_for(ended, 1, gather_microseconds);
     }
