@@ -37,6 +37,9 @@ constexpr long long output_tick_microseconds = 2000;
 // expected end is at least this long.
 constexpr long long gather_microseconds = 100;
 constexpr long long shortest_sleep_microseconds = 50;
+// The share of the time to the expected end slept at once: a wake too early costs less than one
+// too late, and the pace measured first, while the program opens its source, is slow.
+constexpr double pace_share = 0.5;
 constexpr std::size_t near_end_bytes = 24;
 // Once the closing text is seen, how soon the program is looked at again while it does not yet
 // wait to read: from this, doubling up to a tick.
@@ -527,7 +530,8 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
           std::chrono::duration<double, std::micro>(now - *first_output_at).count() /
           static_cast<double>(run.output.size() - first_output);
       const double to_near_end =
-          pace * static_cast<double>(dialogue.expected_output - near_end_bytes - run.output.size());
+          pace_share * pace *
+          static_cast<double>(dialogue.expected_output - near_end_bytes - run.output.size());
       wait = std::min(wait,
                       std::max(shortest_sleep_microseconds, static_cast<long long>(to_near_end)));
     }
