@@ -45,7 +45,7 @@ constexpr std::size_t near_end_bytes = 24;
 // wait to read: from this, doubling up to a tick.
 constexpr long long first_look_microseconds = 20;
 // How long the final Enter waits for a program to be seen waiting to read once it has written
-// the closing text, and how long one that waits before it is left waiting.
+// the closing text.
 constexpr auto enter_grace = std::chrono::milliseconds(20);
 constexpr std::string_view final_line = "\r\n";
 constexpr std::size_t fast_output_bytes = std::size_t{16} * 1024;
@@ -461,7 +461,6 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
   bool enter_due = !dialogue.closing.empty();
   std::size_t closing_from = 0;  // where the search for the closing text goes on
   std::optional<std::chrono::steady_clock::time_point> closing_at;  // when it was first seen
-  std::optional<std::chrono::steady_clock::time_point> waiting_at;  // seen waiting without it
   long long look_microseconds = first_look_microseconds;
   // When output first woke the judge, and how much it had taken: the pace it comes at is
   // measured from there.
@@ -493,19 +492,15 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
       }
       // Typed once it waits to read after the closing text, as a person at the console types
       // it; where waiting cannot be seen, or a program that waits in another way is not seen
-      // waiting soon, typed anyway; typed, too, to one that waits long before the closing text,
-      // whose output may still be in its buffers.
+      // waiting soon, typed anyway. Typed, too, to one that waits to read before the closing
+      // text is seen, whose output is still in its buffers (or another's, down a pipe): it
+      // writes nothing more until it gets a line.
       bool type_enter = false;
       if (closing_at) {
         type_enter = waits_after_reading(pid, started.input) != InputWait::not_reading ||
                      now - *closing_at >= enter_grace;
       } else if (quiet) {
-        if (input_wait(pid, started.input) == InputWait::reading) {
-          if (!waiting_at) waiting_at = now;
-          type_enter = now - *waiting_at >= enter_grace;
-        } else {
-          waiting_at.reset();
-        }
+        type_enter = input_wait(pid, started.input) == InputWait::reading;
       }
       if (type_enter) {
         pending = final_line;
@@ -522,7 +517,7 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
     long long wait =
         std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count() + 1;
     wait = std::min<long long>(wait, ended_handle < 0 ? 5000 : output_tick_microseconds);
-    if (enter_due && (closing_at || waiting_at)) {
+    if (enter_due && closing_at) {
       wait = std::min(wait, look_microseconds);
       look_microseconds = std::min(2 * look_microseconds, output_tick_microseconds);
     } else if (enter_due && !near_end && pace_known) {
