@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "judge/pool.h"
 
@@ -14,9 +15,10 @@ using comparison::Fault;
 
 namespace {
 
-#define PASCALS_FAULT_COUNT(id, name, rule) +1
-constexpr std::size_t fault_count = 0 PASCALS_FAULTS(PASCALS_FAULT_COUNT);
-#undef PASCALS_FAULT_COUNT
+#define PASCALS_FAULT_ENTRY(id, name, rule) Fault::id,
+constexpr Fault every_fault[] = {PASCALS_FAULTS(PASCALS_FAULT_ENTRY)};
+#undef PASCALS_FAULT_ENTRY
+constexpr std::size_t fault_count = std::size(every_fault);
 
 // The bytes of `source` that `difference` concerns.
 std::string characters_of(const Difference& difference, const std::string& source) {

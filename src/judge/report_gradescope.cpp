@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -67,8 +68,7 @@ std::string gradescope_report(const Judging& judging) {
     separator = ",";
   }
   std::ostringstream text;
-  text << "{\"score\": " << score
-       << ", \"execution_time\": " << static_cast<long long>(judging.seconds + 0.5)
+  text << "{\"score\": " << score << ", \"execution_time\": " << std::llround(judging.seconds)
        << ", \"output\": " << json_string(faults_text(judging)) << ", \"output_format\": \"md\"";
   if (!judging.visibility.empty()) text << ", \"visibility\": " << json_string(judging.visibility);
   text << ", \"tests\": [" << tests.str() << "\n  ]}\n";
