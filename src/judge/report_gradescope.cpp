@@ -37,12 +37,7 @@ std::string faults_text(const Judging& judging) {
     std::string shown_instance =
         shown(result.name) + "\n" +
         difference_shown(result.comparison.differences[found.difference_index]);
-    if (found.has_source) {
-      shown_instance +=
-          std::string("\n") +
-          (found.shrunk ? "the smallest source showing it: " : "the smallest case's source: ") +
-          quoted(found.source, 2000);
-    }
+    if (found.has_source) shown_instance += "\n" + smallest_source_shown(found);
     text << code_block(shown_lines(shown_instance)) << "\n";
   }
   text << code_block("sandbox: " + shown(judging.sandbox) + "\nbounds: " + shown(judging.bounds));

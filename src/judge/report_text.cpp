@@ -45,20 +45,19 @@ void describe_fault(std::ostringstream& text, const Judging& judging, const Faul
   if (!found.characters.empty()) {
     text << "    the source's characters: " << quoted(found.characters) << "\n";
   }
-  if (!found.has_source) return;
-  if (found.shrunk) {
-    text << "  the smallest source showing it (" << bytes_in_words(found.source.size())
-         << "): " << quoted(found.source) << "\n";
-  } else if (found.source.size() <= shown_source_bytes) {
-    text << "  the smallest case's source (" << bytes_in_words(found.source.size())
-         << "): " << quoted(found.source) << "\n";
-  } else {
-    text << "  the smallest case's source: " << bytes_in_words(found.source.size())
-         << " (--shrink finds a smaller one)\n";
-  }
+  if (found.has_source) text << "  " << smallest_source_shown(found) << "\n";
 }
 
 }  // namespace
+
+std::string smallest_source_shown(const FaultFound& found) {
+  const std::string size = bytes_in_words(found.source.size());
+  if (found.shrunk) return "the smallest source showing it (" + size + "): " + quoted(found.source);
+  if (found.source.size() <= shown_source_bytes) {
+    return "the smallest case's source (" + size + "): " + quoted(found.source);
+  }
+  return "the smallest case's source: " + size + " (--shrink finds a smaller one)";
+}
 
 const std::string* shrunk_for(const Judging& judging, const CaseResult& result) {
   if (result.faults.empty()) return nullptr;

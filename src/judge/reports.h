@@ -25,6 +25,10 @@ struct Judging {
 // The case's smallest source for its first fault, when shrinking made one.
 const std::string* shrunk_for(const Judging& judging, const CaseResult& result);
 
+// The smallest source that shows `found`, for people: the source shrunk, or the smallest case's,
+// whole when it is short.
+std::string smallest_source_shown(const FaultFound& found);
+
 // For standard output: the faults, then a block for each failed case, up to `cases_shown` for
 // each fault, the verdicts counted, the sandbox, the bounds, the faults' names, and last
 // "N passed, M failed".
