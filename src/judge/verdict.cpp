@@ -1,6 +1,7 @@
 #include "judge/verdict.h"
 
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -16,12 +17,24 @@ namespace {
 // The bytes of each line shown; the explanation has already pointed at the place they differ.
 constexpr std::size_t shown_line_bytes = 300;
 
+// A case's differences of one fault shown at most; the reports' records hold every one.
+constexpr int shown_of_each_fault = 3;
+
 void describe_differences(std::ostringstream& text, const std::vector<Difference>& differences) {
+  std::map<Fault, int> of_fault;
   const char* separator = "";
   for (const Difference& difference : differences) {
+    if (++of_fault[difference.fault] > shown_of_each_fault) continue;
     text << separator << difference_shown(difference);
     separator = "\n";
   }
+  std::string more;
+  for (const auto& [fault, count] : of_fault) {
+    if (count <= shown_of_each_fault) continue;
+    more += (more.empty() ? "" : ", ") + std::to_string(count - shown_of_each_fault) + " more of " +
+            std::string(comparison::fault_name(fault));
+  }
+  if (!more.empty()) text << "\n(" << more << ")";
 }
 
 bool has_fault(const std::vector<Fault>& faults, Fault fault) {
