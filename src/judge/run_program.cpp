@@ -462,6 +462,7 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
   std::size_t closing_from = 0;  // where the search for the closing text goes on
   std::optional<std::chrono::steady_clock::time_point> closing_at;  // when it was first seen
   long long look_microseconds = first_look_microseconds;
+  auto last_output_at = start;  // where what a program waits at cannot be seen, quiet this long
   // When output first woke the judge, and how much it had taken: the pace it comes at is
   // measured from there.
   std::optional<std::chrono::steady_clock::time_point> first_output_at;
@@ -494,13 +495,16 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
       // it; where waiting cannot be seen, or a program that waits in another way is not seen
       // waiting soon, typed anyway. Typed, too, to one that waits to read before the closing
       // text is seen, whose output is still in its buffers (or another's, down a pipe): it
-      // writes nothing more until it gets a line.
+      // writes nothing more until it gets a line (where that cannot be seen, once its output has
+      // been quiet as long as the grace).
       bool type_enter = false;
       if (closing_at) {
         type_enter = waits_after_reading(pid, started.input) != InputWait::not_reading ||
                      now - *closing_at >= enter_grace;
       } else if (quiet) {
-        type_enter = input_wait(pid, started.input) == InputWait::reading;
+        const InputWait wait = input_wait(pid, started.input);
+        type_enter = wait == InputWait::reading ||
+                     (wait == InputWait::unknown && now - last_output_at >= enter_grace);
       }
       if (type_enter) {
         pending = final_line;
@@ -555,6 +559,7 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
     if (errors_open) errors_open = read_available(started.errors, run.errors, kept_standard_error);
     coming_fast = run.output.size() - had >= fast_output_bytes;
     quiet = run.output.size() == had;
+    if (!quiet) last_output_at = std::chrono::steady_clock::now();
     if (!first_output_at && !quiet) {
       first_output_at = std::chrono::steady_clock::now();
       first_output = run.output.size();
