@@ -32,14 +32,15 @@ namespace {
 
 // How often output that comes slowly is taken, and what a tick must bring to count as fast.
 constexpr long long output_tick_microseconds = 2000;
-// The first output is given this long to gather before it is taken, to show the pace it comes
-// at; within this many bytes of its expected end output is taken as it comes. A sleep to the
-// expected end is at least this long.
+// While the final Enter waits: the first output is given this long to gather before it is
+// taken, to show the pace it comes at;
 constexpr long long gather_microseconds = 100;
-constexpr long long shortest_sleep_microseconds = 50;
-// The share of the time to the expected end slept at once: a wake too early costs less than one
-// too late, and the pace measured first, while the program opens its source, is slow.
+// then the judge sleeps this share of the time to the output's expected end at that pace (a wake
+// too early costs less than one too late, and the pace measured first, while the program opens
+// its source, is slow), at least this long;
 constexpr double pace_share = 0.5;
+constexpr long long shortest_sleep_microseconds = 50;
+// and within this many bytes of the expected end takes the output as it comes.
 constexpr std::size_t near_end_bytes = 24;
 // Once the closing text is seen, how soon the program is looked at again while it does not yet
 // wait to read: from this, doubling up to a tick.
