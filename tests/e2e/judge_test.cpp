@@ -309,6 +309,9 @@ const DialogueFault dialogue_faults[] = {
      "standard-error",
      "the first line: \"debug: starting\""},
     {"standard_error_allowed", "writes_to_standard_error", {"--allow-standard-error"}, "", ""},
+    // The final Enter is typed only once the closing text is written: a look for it before the
+    // listing finds none, and the program that waits for it after is accepted.
+    {"final_enter_typed_late", "looks_ahead", {}, "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Judge, Dialogue,
