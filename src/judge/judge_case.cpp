@@ -4,10 +4,10 @@
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "cases/shrink.h"
 #include "judge/case_folder.h"
+#include "judge/escape.h"
 #include "judge/run_program.h"
 #include "judge/verdict.h"
 
@@ -19,37 +19,104 @@ using cases::prepare_case_folder;
 using cases::shrink;
 using cases::ShrinkBudget;
 using comparison::compare;
+using comparison::Comparison;
 using comparison::Difference;
 using comparison::expect_listing;
 using comparison::expect_report;
 using comparison::Expectation;
+using comparison::ExpectedForm;
+using comparison::Fault;
+using comparison::LineKind;
 using comparison::Verdict;
 
 namespace {
 
 constexpr std::size_t output_room = std::size_t{64} * 1024;
+constexpr std::string_view closing_text = " Source completed";
+// The bytes of standard error's first line shown.
+constexpr std::size_t shown_error_bytes = 200;
 
 Expectation expectation_for(const Case& c) {
   return c.setup == CaseSetup::source_file ? expect_listing(c.source)
                                            : expect_report(c.report_number);
 }
 
-// What the program gets typed: the name, Enter, and the Enter the closing text waits for; after
-// an empty name, the source, which the program then reads from standard input to its end.
-std::string dialogue_for(const Case& c) {
-  if (c.setup == CaseSetup::source_file && c.typed_name.empty()) return "\r\n" + c.source;
-  return c.typed_name + "\r\n" + "\r\n";
+// An empty name makes standard input the source: the source is typed after it, and its end is
+// the end of the input.
+bool source_on_input(const Case& c) {
+  return c.setup == CaseSetup::source_file && c.typed_name.empty();
 }
 
-// A source typed after an empty name ends where standard input does.
-InputEnd input_end_for(const Case& c) {
-  return c.setup == CaseSetup::source_file && c.typed_name.empty() ? InputEnd::closed
-                                                                   : InputEnd::stays_open;
+// What the program gets typed: the name and Enter, then the source or, once it has written the
+// closing text and waits, the final Enter.
+Dialogue dialogue_for(const Case& c, const Expectation& expected) {
+  Dialogue dialogue{.typed = c.typed_name + "\r\n",
+                    .then_end = false,
+                    .closing = closing_text,
+                    .expected_output = expected.output.size()};
+  if (source_on_input(c)) {
+    dialogue.typed += c.source;
+    dialogue.then_end = true;
+    dialogue.closing = {};
+  }
+  return dialogue;
+}
+
+// The output line, from 1, that holds `text` first; 0 for none.
+int line_holding(std::string_view output, std::string_view text) {
+  const std::size_t at = output.find(text);
+  if (at == std::string_view::npos) return 0;
+  return 1 + static_cast<int>(std::count(output.begin(), output.begin() + at, '\n'));
+}
+
+std::string bytes_in_words(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The faults of the dialogue around the listing, after the output's own differences.
+void add_dialogue_differences(Comparison& comparison, const Case& c, const Expectation& expected,
+                              const ProgramRun& run, bool standard_error_allowed) {
+  const int closing_line = line_holding(run.output, closing_text);
+  if (expected.form == ExpectedForm::listing && !source_on_input(c) && run.end == RunEnd::exited &&
+      run.final_enter != FinalEnter::read && closing_line > 0) {
+    Difference difference;
+    difference.kind = LineKind::dialogue;
+    difference.fault = Fault::final_enter;
+    difference.output_line = closing_line;
+    difference.explanation =
+        run.final_enter == FinalEnter::not_typed
+            ? "it ended after \" Source completed\" without waiting for Enter: it never waited "
+              "to read, so the final Enter was never typed"
+            : "it ended after \" Source completed\" without reading the Enter typed after it";
+    comparison.differences.push_back(std::move(difference));
+  }
+  if (!standard_error_allowed && !run.errors.empty()) {
+    Difference difference;
+    difference.kind = LineKind::dialogue;
+    difference.fault = Fault::standard_error;
+    difference.received = run.errors.substr(0, run.errors.find('\n'));
+    if (difference.received.ends_with('\r')) difference.received.pop_back();
+    difference.explanation = "it wrote " + bytes_in_words(run.errors.size()) +
+                             (run.errors.size() >= kept_standard_error ? " or more" : "") +
+                             " to standard error, where nothing is written; the first line: " +
+                             quoted(difference.received, shown_error_bytes);
+    comparison.differences.push_back(std::move(difference));
+  }
+}
+
+std::vector<Fault> faults_of(const Comparison& comparison) {
+  std::vector<Fault> faults;
+  for (const Difference& difference : comparison.differences) {
+    if (std::find(faults.begin(), faults.end(), difference.fault) == faults.end()) {
+      faults.push_back(difference.fault);
+    }
+  }
+  return faults;
 }
 
 struct Judged {
   ProgramRun run;
-  Difference difference;
+  Comparison comparison;
   Verdict verdict = Verdict::accepted;
 };
 
@@ -65,7 +132,8 @@ CaseGroup* worker_group(const JudgeSettings& settings, Worker& worker) {
   return &worker.group;
 }
 
-// One run of `c` in a fresh folder, by worker `worker`, compared with `expected`.
+// One run of `c` in a fresh folder, by worker `worker`, compared with `expected`. A run killed
+// at the time limit is not compared: what it had written is cut short.
 Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings& settings,
                 Worker& worker) {
   RunLimits limits{
@@ -75,71 +143,84 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
       .processes = settings.processes,
       .write_bytes = settings.sandbox.write_bytes};
   CaseGroup* const group = worker_group(settings, worker);
+  const Dialogue dialogue = dialogue_for(c, expected);
   Judged judged;
   if (settings.sandbox.used) {
     judged.run = run_program(launch_inside(settings.sandbox, settings.command, c, worker.index),
-                             dialogue_for(c), limits, group, input_end_for(c));
+                             dialogue, limits, group);
   } else {
     const CaseFolder folder;
     prepare_case_folder(c, folder.path());
-    judged.run = run_program(launch_outside(settings.command, folder.path()), dialogue_for(c),
-                             limits, group, input_end_for(c));
+    judged.run =
+        run_program(launch_outside(settings.command, folder.path()), dialogue, limits, group);
+  }
+  if (judged.run.end != RunEnd::not_started && judged.run.end != RunEnd::time_limit) {
+    judged.comparison = compare(c.source, expected, judged.run.output);
   }
   if (judged.run.end != RunEnd::not_started) {
-    comparison::Comparison found = compare(c.source, expected, judged.run.output);
-    if (found.found()) judged.difference = std::move(found.differences.front());
+    add_dialogue_differences(judged.comparison, c, expected, judged.run,
+                             settings.standard_error_allowed);
   }
-  judged.verdict = verdict_of(judged.run, judged.difference, expected.status);
+  judged.verdict = verdict_of(judged.run, judged.comparison.found(), expected.status);
   return judged;
-}
-
-// The smallest source that still fails as `failed` did: the same verdict, the first difference
-// on the same kind of line.
-// No run outlasts the seconds the budget has left.
-std::string shrunk_source(const Case& c, const Judged& failed, const JudgeSettings& settings,
-                          Worker& worker) {
-  const auto start = std::chrono::steady_clock::now();
-  const auto fails_the_same = [&](std::string_view source) {
-    Case candidate = c;
-    candidate.source = std::string(source);
-    JudgeSettings limited = settings;
-    const double spent =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    limited.seconds = std::min(settings.seconds, std::max(shrink_seconds - spent, 0.001));
-    const Judged judged = run_case(candidate, expect_listing(candidate.source), limited, worker);
-    return judged.verdict == failed.verdict && judged.difference.kind == failed.difference.kind;
-  };
-  return shrink(c.source, fails_the_same,
-                ShrinkBudget{.runs = shrink_runs, .seconds = shrink_seconds})
-      .source;
 }
 
 }  // namespace
 
 CaseResult judge_case(const Case& c, const JudgeSettings& settings, Worker& worker) {
   const Expectation expected = expectation_for(c);
-  const Judged judged = run_case(c, expected, settings, worker);
-  CaseResult result{.name = c.name,
-                    .verdict = judged.verdict,
-                    .expected_status = expected.status,
-                    .status = judged.run.end == RunEnd::exited ? judged.run.status : -1,
-                    .signal = judged.run.signal,
-                    .seconds = judged.run.seconds,
-                    .difference = judged.difference,
-                    .explanation = explanation_of(judged.verdict, judged.run, judged.difference,
-                                                  expected.status, settings.seconds),
-                    .shrunk = std::nullopt};
-  if (settings.shrink && judged.verdict != Verdict::accepted && c.setup == CaseSetup::source_file &&
-      !c.source.empty()) {
-    result.shrunk = shrunk_source(c, judged, settings, worker);
-  }
+  Judged judged = run_case(c, expected, settings, worker);
+  std::vector<Fault> faults = faults_of(judged.comparison);
+  std::string explanation =
+      explanation_of(judged.verdict, judged.run, judged.comparison.differences, faults,
+                     expected.status, settings.seconds);
+  return {.name = c.name,
+          .verdict = judged.verdict,
+          .expected_status = expected.status,
+          .status = judged.run.end == RunEnd::exited ? judged.run.status : -1,
+          .signal = judged.run.signal,
+          .seconds = judged.run.seconds,
+          .comparison = std::move(judged.comparison),
+          .faults = std::move(faults),
+          .explanation = std::move(explanation),
+          .source_bytes = c.source.size()};
+}
+
+CaseResult skipped_case(const Case& c, int time_limits) {
+  CaseResult result;
+  result.name = c.name;
+  result.verdict = Verdict::skipped;
+  result.expected_status = c.setup == CaseSetup::source_file ? 0 : c.report_number;
+  result.explanation = "not run: the program had met the time limit on " +
+                       std::to_string(time_limits) + (time_limits == 1 ? " case" : " cases") +
+                       " (--max-time-limits)";
+  result.source_bytes = c.source.size();
   return result;
+}
+
+// No run outlasts the seconds the budget has left.
+std::string shrink_for_fault(const Case& c, Fault fault, const JudgeSettings& settings,
+                             Worker& worker) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto shows_fault = [&](std::string_view source) {
+    Case candidate = c;
+    candidate.source = std::string(source);
+    JudgeSettings limited = settings;
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    limited.seconds = std::min(settings.seconds, std::max(shrink_seconds - spent, 0.001));
+    const Judged judged = run_case(candidate, expectation_for(candidate), limited, worker);
+    const auto& differences = judged.comparison.differences;
+    return std::any_of(differences.begin(), differences.end(),
+                       [fault](const Difference& d) { return d.fault == fault; });
+  };
+  return shrink(c.source, shows_fault, ShrinkBudget{.runs = shrink_runs, .seconds = shrink_seconds})
+      .source;
 }
 
 void end_worker(Worker& worker) {
   end_case_group(worker.group);
 }
-
 std::string bounds_shown(const JudgeSettings& settings) {
   const bool in_group = settings.groups.kind != GroupKind::none;
   const std::string group = settings.groups.kind == GroupKind::v2 ? " (cgroup v2)"

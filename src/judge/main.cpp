@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "cases/generator.h"
 #include "judge/case_folder.h"
 #include "judge/command_path.h"
+#include "judge/faults_found.h"
 #include "judge/interruption.h"
 #include "judge/leftovers.h"
 #include "judge/options.h"
@@ -49,8 +52,8 @@ bool write_report(const std::string& path, const std::string& text) {
   return std::fclose(file) == 0 && written;
 }
 
-// The cases the options name; with none named, the installed examples, the error cases and
-// generated sources.
+// The cases the options name, or with none named the installed examples and generated
+// sources; and the error cases, unless left out.
 std::vector<Case> chosen_cases(const Options& options) {
   std::vector<Case> cases;
   const auto add = [&cases](std::vector<Case> more) {
@@ -59,15 +62,30 @@ std::vector<Case> chosen_cases(const Options& options) {
   };
   for (const std::string& folder : options.case_folders) add(cases_under(folder));
   if (options.generate) add(generated_cases(*options.generate, options.seed));
-  if (!options.case_folders.empty() || options.generate) return cases;
-  try {
-    add(cases_under(PASCALS_EXAMPLES_INSTALLED));
-  } catch (const std::exception& missing) {
-    std::fprintf(stderr, "pascals-judge: no installed examples: %s\n", missing.what());
+  const bool named = !options.case_folders.empty() || options.generate;
+  if (!named) {
+    try {
+      add(cases_under(PASCALS_EXAMPLES_INSTALLED));
+    } catch (const std::exception& missing) {
+      std::fprintf(stderr, "pascals-judge: no installed examples: %s\n", missing.what());
+    }
   }
-  add(error_cases());
-  add(generated_cases(default_generated, options.seed));
+  if (options.error_cases) add(error_cases());
+  if (!named) add(generated_cases(default_generated, options.seed));
   return cases;
+}
+
+// The submission's name: the name of the folder its command, or the first of its arguments
+// given as a path, is in.
+std::string submission_name(const std::vector<std::string>& command) {
+  for (const std::string& word : command) {
+    if (word.find('/') == std::string::npos) continue;
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::absolute(word, error).lexically_normal().parent_path();
+    if (!error && !folder.filename().empty()) return folder.filename().string();
+  }
+  return "pascals-judge";
 }
 
 // Whether `command` starts: checked once, in a folder of its own, before any case.
@@ -125,7 +143,7 @@ int judge(const Options& options) {
                          .memory_bytes = options.memory_mb << 20,
                          .processes = options.process_limit,
                          .groups = group_root,
-                         .shrink = options.shrink};
+                         .standard_error_allowed = options.standard_error_allowed};
   try {
     cases = chosen_cases(options);
     settings.sandbox = choose_sandbox(options.sandbox, command, options.write_mb << 20);
@@ -155,17 +173,28 @@ int judge(const Options& options) {
 
   Progress progress = start_progress(cases.size());
   Judging judging;
+  judging.name = options.name.empty() ? submission_name(options.command) : options.name;
   judging.sandbox = settings.sandbox.shown;
   judging.bounds = bounds_shown(settings);
+  judging.max_time_limits = options.max_time_limits;
+  judging.cases_shown = options.cases_shown;
+  judging.visibility = options.gradescope_visibility;
+  const auto started = std::chrono::steady_clock::now();
   try {
     const int jobs = options.jobs > 0 ? options.jobs : available_processors();
-    judging.results = judge_all(cases, settings, jobs, progress);
+    judging.results = judge_all(cases, settings, jobs, options.max_time_limits, progress);
+    judging.faults = faults_found(cases, judging.results);
+    if (options.shrink && interruption() == 0) {
+      shrink_faults(judging.faults, cases, settings, jobs);
+    }
   } catch (const std::exception& failure) {
     end_progress(progress);
     std::fprintf(stderr, "pascals-judge: %s\n", failure.what());
     return 2;
   }
   end_progress(progress);
+  judging.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (interruption() != 0) {
     std::fprintf(stderr, "pascals-judge: stopped by %s; no report written\n",
                  signal_name(interruption()).c_str());

@@ -13,17 +13,21 @@ namespace pascals::judge {
 std::string usage_text() {
   return "Usage: pascals-judge [OPTIONS] [--] COMMAND [ARG...]\n"
          "Runs COMMAND, an implementation of pascals-scan, on each case in a fresh folder, types\n"
-         "the case's file name and Enter twice, compares its output byte for byte with what\n"
-         "pascals-scan gives and explains each difference. With no case option it judges the\n"
-         "installed examples, the error cases and 200 generated sources.\n"
+         "the case's file name and Enter, and the final Enter once it has written the closing\n"
+         "text and waits; compares its output byte for byte with what pascals-scan gives and\n"
+         "names its faults, each difference explained. With no case option it judges the\n"
+         "installed examples and 200 generated sources; the three error cases always.\n"
          "\n"
          "Cases:\n"
          "  --cases DIR           every .pas file under DIR (may be repeated)\n"
          "  --generate N          N generated sources\n"
          "  --seed S              the generator's seed (default 1)\n"
+         "  --no-error-cases      leave out the missing file, missing folder and folder cases\n"
          "  --keep DIR            write every case's source to DIR\n"
          "Limits, for each case:\n"
          "  --time-limit S        seconds, fractions allowed (default 10)\n"
+         "  --max-time-limits N   after N cases meet the time limit, skip the rest (default 3;\n"
+         "                        0: run every case)\n"
          "  --output-limit BYTES  standard output (default 4 x the expected output + 64 KiB)\n"
          "  --memory-limit MB     memory in use by all its processes together, where a cgroup\n"
          "                        can be had, else by each process (default 1024; 0: none)\n"
@@ -35,15 +39,21 @@ std::string usage_text() {
          "                        root exit 2; on: bubblewrap or exit 2; off: none\n"
          "Without the sandbox (off, or auto where none works) the program runs as the judge's\n"
          "own user, with nothing between them: as root, as root. See the manual.\n"
-         "  --shrink              for each failed source, find a smaller one failing the same way\n"
+         "Judging:\n"
+         "  --allow-standard-error  writing to standard error is no fault\n"
+         "  --shrink              for each fault, find a smaller source that still shows it\n"
          "                        (at most " +
          std::to_string(shrink_runs) + " runs and " +
          std::to_string(static_cast<int>(shrink_seconds)) +
-         " seconds a case)\n"
-         "Reports (standard output always gets the failed cases and a summary):\n"
-         "  --json FILE           JSON Lines, one object a case\n"
+         " seconds a fault)\n"
+         "Reports (standard output always gets the faults, failed cases and a summary):\n"
+         "  --cases-shown N       failed cases shown for each fault (default 3)\n"
+         "  --name NAME           the submission's name in the reports (default: the name of\n"
+         "                        the folder COMMAND is in)\n"
+         "  --json FILE           JSON Lines, one object a fault, then one a case\n"
          "  --junit FILE          JUnit XML\n"
          "  --gradescope FILE     Gradescope autograder results JSON\n"
+         "  --gradescope-visibility VALUE  visible, hidden, after_due_date or after_published\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
@@ -112,6 +122,14 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
       options.shrink = true;
       continue;
     }
+    if (argument == "--no-error-cases") {
+      options.error_cases = false;
+      continue;
+    }
+    if (argument == "--allow-standard-error") {
+      options.standard_error_allowed = true;
+      continue;
+    }
     // Every other option takes a value: the next argument, after '=' in --name=value, or
     // joined to -j as in -j4.
     std::string_view name = argument;
@@ -131,7 +149,9 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
         name == "--cases" || name == "--generate" || name == "--seed" || name == "--keep" ||
         name == "--time-limit" || name == "--output-limit" || name == "--memory-limit" ||
         name == "--process-limit" || name == "--write-limit" || name == "-j" || name == "--jobs" ||
-        name == "--sandbox" || name == "--json" || name == "--junit" || name == "--gradescope";
+        name == "--sandbox" || name == "--json" || name == "--junit" || name == "--gradescope" ||
+        name == "--max-time-limits" || name == "--cases-shown" || name == "--name" ||
+        name == "--gradescope-visibility";
     if (!known) return fail("unknown option '" + std::string(argument) + "'");
     if (!has_value) {
       if (i + 1 >= arguments.size()) {
@@ -190,6 +210,23 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
       const auto mode = sandbox_mode(value);
       if (!mode) return wrong_value("auto, on or off");
       options.sandbox = *mode;
+    } else if (name == "--max-time-limits") {
+      const auto count = whole_number(value, 0, 1000000);
+      if (!count) return wrong_value("a count from 0 to 1000000");
+      options.max_time_limits = static_cast<int>(*count);
+    } else if (name == "--cases-shown") {
+      const auto count = whole_number(value, 0, 1000000);
+      if (!count) return wrong_value("a count from 0 to 1000000");
+      options.cases_shown = static_cast<int>(*count);
+    } else if (name == "--name") {
+      if (value.empty()) return wrong_value("a name");
+      options.name = std::string(value);
+    } else if (name == "--gradescope-visibility") {
+      if (value != "visible" && value != "hidden" && value != "after_due_date" &&
+          value != "after_published") {
+        return wrong_value("visible, hidden, after_due_date or after_published");
+      }
+      options.gradescope_visibility = std::string(value);
     } else if (name == "--json") {
       options.json = std::string(value);
     } else if (name == "--junit") {

@@ -25,7 +25,13 @@ struct Options {
   int jobs = 0;  // 0: the processors this process may use
   SandboxMode sandbox = SandboxMode::automatic;
   bool shrink = false;
+  bool error_cases = true;              // off with --no-error-cases
+  bool standard_error_allowed = false;  // --allow-standard-error
+  int max_time_limits = 3;              // 0: every case is run
+  int cases_shown = 3;                  // the text report's failed cases for each fault
+  std::string name;                     // --name; empty: the command's folder's name
   std::string json, junit, gradescope;  // report files, empty for none
+  std::string gradescope_visibility;    // empty: Gradescope's own default
   std::vector<std::string> command;     // COMMAND and its arguments
 };
 

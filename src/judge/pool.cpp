@@ -1,6 +1,7 @@
 #include "judge/pool.h"
 
 #include <sched.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,33 +19,32 @@ namespace pascals::judge {
 using cases::Case;
 using comparison::Verdict;
 
-std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettings& settings,
-                                  int jobs, Progress& progress) {
-  std::vector<CaseResult> results(cases.size());
+void run_each(std::size_t count, int jobs, const std::function<void(std::size_t, Worker&)>& task) {
   std::atomic<std::size_t> next{0};
-  std::mutex reporting;
+  std::mutex failing;
   std::exception_ptr failure;
   const auto work = [&](int index_of_worker) {
+    // The run's waits of tens of microseconds stay that short: the default slack of 50 would
+    // lengthen each.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     Worker worker{.index = index_of_worker, .group = {}, .groups_made = 0};
-    for (std::size_t index = next++; index < cases.size() && interruption() == 0; index = next++) {
+    for (std::size_t index = next++; index < count && interruption() == 0; index = next++) {
       try {
-        results[index] = judge_case(cases[index], settings, worker);
+        task(index, worker);
       } catch (...) {
         end_worker(worker);
-        // The first failure ends the judging; the others stop taking cases.
-        const std::lock_guard<std::mutex> lock(reporting);
+        // The first failure ends the work; the others stop taking more.
+        const std::lock_guard<std::mutex> lock(failing);
         if (!failure) failure = std::current_exception();
-        next = cases.size();
+        next = count;
         return;
       }
-      const std::lock_guard<std::mutex> lock(reporting);
-      progress_step(progress, results[index].verdict != Verdict::accepted);
     }
     end_worker(worker);
   };
-  const auto workers = static_cast<std::size_t>(std::clamp<long long>(
-      jobs, 1, static_cast<long long>(std::max<std::size_t>(cases.size(), 1))));
-  // The cases run in threads of their own; this one reaps what their runs leave until the last
+  const auto workers = static_cast<std::size_t>(
+      std::clamp<long long>(jobs, 1, static_cast<long long>(std::max<std::size_t>(count, 1))));
+  // The work runs in threads of its own; this one reaps what their runs leave until the last
   // of them is done.
   const Reaping reaping = start_reaping();
   std::atomic<std::size_t> working{workers};
@@ -68,6 +68,28 @@ std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettin
   reap_until_stopped(reaping);
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+std::vector<CaseResult> judge_all(std::span<const Case> cases, const JudgeSettings& settings,
+                                  int jobs, int max_time_limits, Progress& progress) {
+  std::vector<CaseResult> results(cases.size());
+  std::mutex reporting;
+  // Counted as each case ends; read before each starts. Cases already running when the bound
+  // is met still end as they do.
+  std::atomic<int> time_limits{0};
+  run_each(cases.size(), jobs, [&](std::size_t index, Worker& worker) {
+    const int met = time_limits.load(std::memory_order_relaxed);
+    if (max_time_limits > 0 && met >= max_time_limits) {
+      results[index] = skipped_case(cases[index], met);
+    } else {
+      results[index] = judge_case(cases[index], settings, worker);
+      if (results[index].verdict == Verdict::time_limit) {
+        time_limits.fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+    const std::lock_guard<std::mutex> lock(reporting);
+    progress_step(progress, results[index].verdict != Verdict::accepted);
+  });
   return results;
 }
 

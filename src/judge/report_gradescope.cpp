@@ -1,13 +1,50 @@
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 
 #include "judge/escape.h"
 #include "judge/reports.h"
+#include "judge/verdict.h"
 
 namespace pascals::judge {
 
 using comparison::Verdict;
 using comparison::verdict_name;
+namespace {
+
+// `text` as a Markdown code block, shown in a fixed-width font so that carets stay under what
+// they mark: fenced by more backticks than any run of them inside.
+std::string code_block(const std::string& text) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (const char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
+  return fence + "\n" + text + "\n" + fence + "\n";
+}
+
+std::string faults_text(const Judging& judging) {
+  std::ostringstream text;
+  if (judging.faults.empty()) text << "No faults found.\n";
+  for (const FaultFound& found : judging.faults) {
+    text << "**" << comparison::fault_name(found.fault) << "** (" << found.cases
+         << (found.cases == 1 ? " case" : " cases") << "): " << comparison::fault_rule(found.fault)
+         << "\n\n";
+    const CaseResult& result = judging.results[found.case_index];
+    std::string shown_instance =
+        shown(result.name) + "\n" +
+        difference_shown(result.comparison.differences[found.difference_index]);
+    if (found.has_source) shown_instance += "\n" + smallest_source_shown(found);
+    text << code_block(shown_lines(shown_instance)) << "\n";
+  }
+  text << code_block("sandbox: " + shown(judging.sandbox) + "\nbounds: " + shown(judging.bounds));
+  return text.str();
+}
+
+}  // namespace
 
 std::string gradescope_report(const Judging& judging) {
   int score = 0;
@@ -21,13 +58,15 @@ std::string gradescope_report(const Judging& judging) {
     tests << separator << "\n    {\"name\": " << json_string(result.name)
           << ", \"score\": " << (passed ? 1 : 0)
           << ", \"max_score\": 1, \"status\": " << (passed ? "\"passed\"" : "\"failed\"")
-          << ", \"output\": " << json_string(output) << "}";
+          << ", \"output\": " << json_string(code_block(shown_lines(output)))
+          << ", \"output_format\": \"md\"}";
     separator = ",";
   }
   std::ostringstream text;
-  text << "{\"score\": " << score << ", \"output\": "
-       << json_string("sandbox: " + judging.sandbox + "\nbounds: " + judging.bounds)
-       << ", \"tests\": [" << tests.str() << "\n  ]}\n";
+  text << "{\"score\": " << score << ", \"execution_time\": " << std::llround(judging.seconds)
+       << ", \"output\": " << json_string(faults_text(judging)) << ", \"output_format\": \"md\"";
+  if (!judging.visibility.empty()) text << ", \"visibility\": " << json_string(judging.visibility);
+  text << ", \"tests\": [" << tests.str() << "\n  ]}\n";
   return text.str();
 }
 

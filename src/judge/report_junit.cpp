@@ -3,6 +3,7 @@
 
 #include "judge/escape.h"
 #include "judge/reports.h"
+#include "judge/verdict.h"
 
 namespace pascals::judge {
 
@@ -19,7 +20,7 @@ std::string junit_report(const Judging& judging) {
   }
   std::ostringstream xml;
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
-      << "  <testsuite name=\"pascals-judge\" tests=\"" << judging.results.size()
+      << "  <testsuite name=\"" << xml_text(judging.name) << "\" tests=\"" << judging.results.size()
       << "\" failures=\"" << failures << "\" errors=\"0\" time=\"" << seconds << "\">\n"
       << "    <properties><property name=\"sandbox\" value=\"" << xml_text(judging.sandbox)
       << "\"/><property name=\"bounds\" value=\"" << xml_text(judging.bounds)
@@ -34,11 +35,13 @@ std::string junit_report(const Judging& judging) {
       continue;
     }
     const std::string verdict(verdict_name(result.verdict));
-    xml << ">\n      <failure message=\"" << verdict << "\" type=\"" << verdict << "\">"
+    const std::string message = result.faults.empty() ? verdict : fault_names(result.faults);
+    xml << ">\n      <failure message=\"" << xml_text(message) << "\" type=\"" << verdict << "\">"
         << xml_text(result.explanation) << "</failure>\n";
-    if (result.shrunk) {
-      xml << "      <system-out>smallest source failing the same way: "
-          << xml_text(shown(*result.shrunk)) << "</system-out>\n";
+    if (const std::string* shrunk = shrunk_for(judging, result)) {
+      xml << "      <system-out>the smallest source showing "
+          << comparison::fault_name(result.faults.front()) << ": " << xml_text(shown(*shrunk))
+          << "</system-out>\n";
     }
     xml << "    </testcase>\n";
   }

@@ -5,6 +5,7 @@
 #include <linux/close_range.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,7 +18,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "judge/interruption.h"
@@ -27,9 +30,25 @@
 namespace pascals::judge {
 namespace {
 
-constexpr std::size_t kept_errors = std::size_t{64} * 1024;
 // How often output that comes slowly is taken, and what a tick must bring to count as fast.
-constexpr long long output_tick_milliseconds = 2;
+constexpr long long output_tick_microseconds = 2000;
+// While the final Enter waits: the first output is given this long to gather before it is
+// taken, to show the pace it comes at;
+constexpr long long gather_microseconds = 100;
+// then the judge sleeps this share of the time to the output's expected end at that pace (a wake
+// too early costs less than one too late, and the pace measured first, while the program opens
+// its source, is slow), at least this long;
+constexpr double pace_share = 0.5;
+constexpr long long shortest_sleep_microseconds = 50;
+// and within this many bytes of the expected end takes the output as it comes.
+constexpr std::size_t near_end_bytes = 24;
+// Once the closing text is seen, how soon the program is looked at again while it does not yet
+// wait to read: from this, doubling up to a tick.
+constexpr long long first_look_microseconds = 20;
+// How long the final Enter waits for a program to be seen waiting to read once it has written
+// the closing text.
+constexpr auto enter_grace = std::chrono::milliseconds(20);
+constexpr std::string_view final_line = "\r\n";
 constexpr std::size_t fast_output_bytes = std::size_t{16} * 1024;
 constexpr rlim_t open_files_limit = 256;
 
@@ -218,6 +237,38 @@ bool read_available(int handle, std::string& into, std::size_t keep) {
   }
 }
 
+// Writes what `handle` takes now of `pending`, without blocking: the bytes written. A program that
+// no longer reads gets nothing more.
+std::size_t type_some(int handle, std::string_view& pending) {
+  std::size_t written = 0;
+  while (!pending.empty() && handle >= 0) {
+    const ssize_t took = ::write(handle, pending.data(), pending.size());
+    if (took > 0) {
+      pending.remove_prefix(static_cast<std::size_t>(took));
+      written += static_cast<std::size_t>(took);
+      continue;
+    }
+    if (took < 0 && errno == EINTR) continue;
+    if (took < 0 && errno != EAGAIN) pending = {};
+    break;
+  }
+  return written;
+}
+
+// The bytes written to the pipe whose write end is `handle` and not yet read, or -1.
+int unread_input(int handle) {
+  int unread = -1;
+  if (::ioctl(handle, FIONREAD, &unread) != 0) unread = -1;
+  return unread;
+}
+
+// poll with a timeout in microseconds.
+int wait_for(pollfd* watched, nfds_t count, long long microseconds) {
+  const timespec timeout{.tv_sec = static_cast<time_t>(microseconds / 1000000),
+                         .tv_nsec = static_cast<long>(microseconds % 1000000) * 1000};
+  return ::ppoll(watched, count, &timeout, nullptr);
+}
+
 void set_non_blocking(int handle) {
   ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) | O_NONBLOCK);
 }
@@ -373,8 +424,8 @@ int start_error(const std::vector<std::string>& command, const std::string& fold
   return started.error;
 }
 
-ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits,
-                       CaseGroup* group, InputEnd end) {
+ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const RunLimits& limits,
+                       CaseGroup* group) {
   ProgramRun run;
   Started started = start_program(launch, limits, group);
   if (started.error != 0) {
@@ -385,19 +436,17 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
   const pid_t pid = started.pid;
   const auto start = started.start;
 
-  // What does not fit in the pipe (a source typed after an empty name) is written as the
-  // program reads; then the pipe stays open so that a program that reads on waits, or is closed.
+  // The input stays open, so that a program that reads on waits, unless the dialogue ends it.
   set_non_blocking(started.input);
-  std::string_view unwritten = input;
-  const auto type_more = [&] {
-    const ssize_t typed = ::write(started.input, unwritten.data(), unwritten.size());
-    if (typed > 0) unwritten.remove_prefix(static_cast<std::size_t>(typed));
-    if (typed < 0 && errno != EAGAIN && errno != EINTR) unwritten = {};
-    if (unwritten.empty() && end == InputEnd::closed) close_handle(started.input);
-  };
-  type_more();
   set_non_blocking(started.output);
   set_non_blocking(started.errors);
+  std::string_view pending = dialogue.typed;
+  std::size_t typed = 0;
+  const auto type_pending = [&] {
+    typed += type_some(started.input, pending);
+    if (pending.empty() && dialogue.then_end) close_handle(started.input);
+  };
+  type_pending();
 
   int ended_handle = process_handle(pid);
   const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -406,8 +455,19 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
   bool errors_open = true;
   // The program's output is taken a tick at a time while it comes slowly, so that its many
   // small writes do not each wake the judge (a pipe wakes its reader only when it was empty);
-  // at once while it comes faster than a tick takes it.
+  // at once while it comes faster than a tick takes it. While the final Enter waits for the
+  // closing text, output wakes the judge, and is given a moment to gather but near its end.
   bool coming_fast = false;
+  bool quiet = false;  // the last turn brought no output
+  bool enter_due = !dialogue.closing.empty();
+  std::size_t closing_from = 0;  // where the search for the closing text goes on
+  std::optional<std::chrono::steady_clock::time_point> closing_at;  // when it was first seen
+  long long look_microseconds = first_look_microseconds;
+  auto last_output_at = start;  // where what a program waits at cannot be seen, quiet this long
+  // When output first woke the judge, and how much it had taken: the pace it comes at is
+  // measured from there.
+  std::optional<std::chrono::steady_clock::time_point> first_output_at;
+  std::size_t first_output = 0;
   for (;;) {
     if (has_ended(pid)) {
       run.end = RunEnd::exited;
@@ -420,23 +480,91 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
       run.end = RunEnd::time_limit;
-      run.waiting = what_it_waits_at(pid, started.input, input.size(), run.output);
+      run.waiting = what_it_waits_at(pid, started.input, typed,
+                                     run.final_enter != FinalEnter::not_typed, run.output);
       break;
     }
-    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-    wait = std::min<long long>(wait, ended_handle < 0 ? 5 : output_tick_milliseconds);
-    pollfd watched[4] = {{coming_fast && output_open ? started.output : -1, POLLIN, 0},
-                         {coming_fast && errors_open ? started.errors : -1, POLLIN, 0},
+    if (enter_due && pending.empty()) {
+      if (!closing_at) {
+        if (run.output.find(dialogue.closing, closing_from) != std::string::npos) {
+          closing_at = now;
+        } else if (run.output.size() >= dialogue.closing.size()) {
+          closing_from = run.output.size() - dialogue.closing.size() + 1;
+        }
+      }
+      // Typed once it waits to read after the closing text, as a person at the console types
+      // it; where waiting cannot be seen, or a program that waits in another way is not seen
+      // waiting soon, typed anyway. Typed, too, to one that waits to read before the closing
+      // text is seen, whose output is still in its buffers (or another's, down a pipe): it
+      // writes nothing more until it gets a line (where that cannot be seen, once its output has
+      // been quiet as long as the grace).
+      bool type_enter = false;
+      if (closing_at) {
+        type_enter = waits_after_reading(pid, started.input) != InputWait::not_reading ||
+                     now - *closing_at >= enter_grace;
+      } else if (quiet) {
+        const InputWait wait = input_wait(pid, started.input);
+        type_enter = wait == InputWait::reading ||
+                     (wait == InputWait::unknown && now - last_output_at >= enter_grace);
+      }
+      if (type_enter) {
+        pending = final_line;
+        type_pending();
+        run.final_enter = FinalEnter::unread;
+        enter_due = false;
+      }
+    }
+    // While the final Enter waits, the judge sleeps until the output should be near its
+    // expected end, at the pace it has come so far, and is woken by each write from there.
+    const bool near_end = run.output.size() + near_end_bytes >= dialogue.expected_output;
+    const bool pace_known = first_output_at && run.output.size() > first_output;
+    const bool watch_output = coming_fast || (enter_due && (near_end || !pace_known));
+    long long wait =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count() + 1;
+    wait = std::min<long long>(wait, ended_handle < 0 ? 5000 : output_tick_microseconds);
+    if (enter_due && closing_at) {
+      wait = std::min(wait, look_microseconds);
+      look_microseconds = std::min(2 * look_microseconds, output_tick_microseconds);
+    } else if (enter_due && !near_end && pace_known) {
+      const double pace =
+          std::chrono::duration<double, std::micro>(now - *first_output_at).count() /
+          static_cast<double>(run.output.size() - first_output);
+      const double to_near_end =
+          pace_share * pace *
+          static_cast<double>(dialogue.expected_output - near_end_bytes - run.output.size());
+      wait = std::min(wait,
+                      std::max(shortest_sleep_microseconds, static_cast<long long>(to_near_end)));
+    }
+    pollfd watched[4] = {{watch_output && output_open ? started.output : -1, POLLIN, 0},
+                         {watch_output && errors_open ? started.errors : -1, POLLIN, 0},
                          {ended_handle, POLLIN, 0},
-                         {unwritten.empty() ? -1 : started.input, POLLOUT, 0}};
-    if (::poll(watched, 4, static_cast<int>(wait)) < 0 && errno != EINTR) break;
-    if (!unwritten.empty() && started.input >= 0) type_more();
+                         {pending.empty() ? -1 : started.input, POLLOUT, 0}};
+    const int ready = wait_for(watched, 4, wait);
+    if (ready < 0 && errno != EINTR) break;
+    // Output that wakes the judge before its pace is known is given a moment to gather.
+    if (ready > 0 && !coming_fast && !near_end && !pace_known &&
+        (watched[0].revents & POLLIN) != 0) {
+      // The pace is measured from the moment output first woke the judge.
+      if (!first_output_at) {
+        first_output_at = std::chrono::steady_clock::now();
+        first_output = run.output.size();
+      }
+      pollfd ended[1] = {{ended_handle, POLLIN, 0}};
+      wait_for(ended, 1, gather_microseconds);
+    }
+    if (!pending.empty()) type_pending();
     const std::size_t had = run.output.size();
     if (output_open) {
       output_open = read_available(started.output, run.output, limits.output_bytes + 1);
     }
-    if (errors_open) errors_open = read_available(started.errors, run.errors, kept_errors);
+    if (errors_open) errors_open = read_available(started.errors, run.errors, kept_standard_error);
     coming_fast = run.output.size() - had >= fast_output_bytes;
+    quiet = run.output.size() == had;
+    if (!quiet) last_output_at = std::chrono::steady_clock::now();
+    if (!first_output_at && !quiet) {
+      first_output_at = std::chrono::steady_clock::now();
+      first_output = run.output.size();
+    }
   }
   // Nothing it started outlives the run; then what is already in the pipes is taken.
   const int wait_status = end_started(started);
@@ -446,7 +574,11 @@ ProgramRun run_program(const Launch& launch, std::string_view input, const RunLi
     read_available(started.output, run.output, limits.output_bytes + 1);
     if (run.output.size() > limits.output_bytes) run.end = RunEnd::output_limit;
   }
-  read_available(started.errors, run.errors, kept_errors);
+  read_available(started.errors, run.errors, kept_standard_error);
+  if (run.final_enter == FinalEnter::unread && started.input >= 0 &&
+      unread_input(started.input) == 0) {
+    run.final_enter = FinalEnter::read;
+  }
   if (run.end == RunEnd::exited) {
     if (WIFSIGNALED(wait_status)) {
       run.end = RunEnd::signaled;

@@ -26,6 +26,26 @@ struct RunLimits {
 
 struct Launch;
 
+// The bytes of standard error a run keeps.
+inline constexpr std::size_t kept_standard_error = std::size_t{64} * 1024;
+
+// What is typed at the program's standard input, as a person at the console types it.
+struct Dialogue {
+  std::string typed;      // at once: the name and Enter, and a source read from standard input
+  bool then_end = false;  // standard input is closed after `typed`: that source ends there
+  // The final Enter is typed once the output holds `closing` and the program waits to read;
+  // empty: it is never typed.
+  std::string_view closing;
+  // What a right run writes: near its end the output is taken as it comes, not a tick at a time.
+  std::size_t expected_output = 0;
+};
+
+enum class FinalEnter : std::uint8_t {
+  not_typed,  // never typed: the closing text was not written, or the program ended first
+  unread,     // typed, and still unread when the program ended
+  read,       // typed and read
+};
+
 enum class RunEnd : std::uint8_t {
   exited,        // it ended by itself with an exit status
   signaled,      // a signal ended it
@@ -40,24 +60,19 @@ struct ProgramRun {
   int signal = 0;                 // the signal that ended it (signaled)
   bool signal_as_status = false;  // the sandbox gave the signal as exit status 128 + signal
   std::string output;             // standard output, up to the limit and a little past it
-  std::string errors;             // the first 64 KiB of standard error
+  std::string errors;             // the first kept_standard_error bytes of standard error
   double seconds = 0;             // from the start to the end
-  std::string waiting;            // time_limit: what it was waiting at, for people
-  std::string limit_passed;       // for people: the bound it passed ("the memory limit of ...")
-  int start_error = 0;            // not_started: the system's error number
+  FinalEnter final_enter = FinalEnter::not_typed;
+  std::string waiting;       // time_limit: what it was waiting at, for people
+  std::string limit_passed;  // for people: the bound it passed ("the memory limit of ...")
+  int start_error = 0;       // not_started: the system's error number
 };
 
-// How a run's standard input goes on after what is typed.
-enum class InputEnd : std::uint8_t {
-  stays_open,  // a program that reads on waits
-  closed,      // the program reads the end of the data: a source typed after an empty name
-};
-
-// Runs `launch` with `input` written to its standard input, which then stays open or is closed
-// as `end` says; in `group` (one made and not ended) unless it is null. The group is readied for
-// the next run afterwards, or ended when it cannot be: its folders are then empty.
-ProgramRun run_program(const Launch& launch, std::string_view input, const RunLimits& limits,
-                       CaseGroup* group = nullptr, InputEnd end = InputEnd::stays_open);
+// Runs `launch` with `dialogue` typed at its standard input, which then stays open unless the
+// dialogue ends it; in `group` (one made and not ended) unless it is null. The group is readied
+// for the next run afterwards, or ended when it cannot be: its folders are then empty.
+ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const RunLimits& limits,
+                       CaseGroup* group = nullptr);
 
 // The system's error number when `command` (its absolute path first) cannot be started in
 // `folder`, or 0; a program that starts is killed at once.

@@ -76,7 +76,7 @@ TEST(JudgeFolders, AHostFolderMountedIntoACaseFolderIsLeftIntactAndTheFolderWith
   JudgeStart start;
   start.case_parent = case_parent;
   const JudgeRun judged =
-      run_judge({"--cases", dir.file("cases"), "--sandbox", "off",
+      run_judge({"--no-error-cases", "--cases", dir.file("cases"), "--sandbox", "off",
                  judged_dir + "/mounts_host_folder.sh", PASCALS_SCAN_BINARY, host},
                 start);
   const std::vector<std::string> mounts = mounts_under(case_parent);
@@ -111,8 +111,8 @@ TEST(JudgeFolders, KeepRefusesALinkPlantedWhereItWouldWrite) {
 
   JudgeStart start;
   start.case_parent = dir.path;
-  const JudgeRun judged = run_judge({"--cases", dir.file("cases"), "--keep", dir.file("kept"),
-                                     "--sandbox", "off", PASCALS_SCAN_BINARY},
+  const JudgeRun judged = run_judge({"--no-error-cases", "--cases", dir.file("cases"), "--keep",
+                                     dir.file("kept"), "--sandbox", "off", PASCALS_SCAN_BINARY},
                                     start);
   EXPECT_EQ(judged.run.status, 2) << judged.run.output << judged.errors;
   EXPECT_EQ(judged.run.output, "");

@@ -105,11 +105,11 @@ TEST_P(Attacked, TheSandboxGivesNothingOfTheHost) {
 
   JudgeStart start;
   start.as_nobody = as_nobody;
-  const JudgeRun judged =
-      run_judge({"--cases", one.folder(), "--sandbox", "on", judged_dir + "/attacks_host.sh",
-                 PASCALS_SCAN_BINARY, host.path, host.file("secret"),
-                 "socket=" + hidden.file("socket"), "abstract=" + abstract, "/"},
-                start);
+  const JudgeRun judged = run_judge(
+      {"--no-error-cases", "--cases", one.folder(), "--sandbox", "on",
+       judged_dir + "/attacks_host.sh", PASCALS_SCAN_BINARY, host.path, host.file("secret"),
+       "socket=" + hidden.file("socket"), "abstract=" + abstract, "/"},
+      start);
   EXPECT_EQ(judged.run.status, 1) << judged.run.output << judged.errors;
   EXPECT_EQ(first_received(judged.run.output), "managed:") << judged.run.output << judged.errors;
   EXPECT_NE(access(host.file("escaped").c_str(), F_OK), 0);
@@ -207,9 +207,10 @@ TEST_P(Bounded, ACaseThatPassesItsBoundGetsARunError) {
   const OneCase one;
   JudgeStart start;
   start.memory_bounded = true;
-  const JudgeRun judged = run_judge({"--cases", one.folder(), "--sandbox", "on", "--time-limit",
-                                     "20", judged_dir + "/" + bound.wrapper, PASCALS_SCAN_BINARY},
-                                    start);
+  const JudgeRun judged =
+      run_judge({"--no-error-cases", "--cases", one.folder(), "--sandbox", "on", "--time-limit",
+                 "20", judged_dir + "/" + bound.wrapper, PASCALS_SCAN_BINARY},
+                start);
   // Where the judge can have cgroups, the bounds must hold for the case; elsewhere the report
   // says what held instead.
   if (!cgroups_available()) {
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Judge, ACaseWritesNoMoreThanItsLimitToItsFolderAndTmpTogether) {
   if (!sandbox_runs()) GTEST_SKIP() << "bwrap does not run here";
   const OneCase one;
-  const JudgeRun judged = run_judge({"--cases", one.folder(), "--sandbox", "on",
+  const JudgeRun judged = run_judge({"--no-error-cases", "--cases", one.folder(), "--sandbox", "on",
                                      judged_dir + "/writes_files.sh", PASCALS_SCAN_BINARY});
   const std::string received = first_received(judged.run.output);
   ASSERT_TRUE(received.starts_with("written: ")) << judged.run.output << judged.errors;
@@ -261,7 +262,8 @@ TEST_P(Runtimes, StartUnderTheDefaultBounds) {
   for (const char* sandbox : {"on", "off"}) {
     if (std::string(sandbox) == "on" && !sandbox_runs()) continue;
     std::vector<std::string> arguments = {
-        "--cases",          one.folder(), "--sandbox", sandbox, judged_dir + "/starts_runtime.sh",
+        "--no-error-cases", "--cases", one.folder(),
+        "--sandbox",        sandbox,   judged_dir + "/starts_runtime.sh",
         PASCALS_SCAN_BINARY};
     arguments.insert(arguments.end(), runtime.command.begin(), runtime.command.end());
     const JudgeRun judged = run_judge(arguments);

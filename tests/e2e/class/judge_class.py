@@ -1,9 +1,8 @@
 """Judges every submission of the class of planted faults (class.txt) with pascals-judge on its
 default cases and checks the verdicts: a faithful submission is accepted on every case; a faulty
-one fails a case, and every case it fails is wrong-answer or wrong-status (not a fault of the
-fixture's own, such as a crash or a hang). A fault marked `later` is judged the same way, but
-while today's judge cannot see it, that is said and not counted as a failure. Ends with the
-count of planted faults the default cases find."""
+one fails a case, every case it fails is wrong-answer or wrong-status (not a fault of the
+fixture's own, such as a crash or a hang), and the report names the fault the table gives for it.
+Ends with the count of planted faults the default cases find and name."""
 import argparse
 import json
 import os
@@ -21,8 +20,8 @@ def read_table(path):
         for line in table:
             if not line.strip() or line.startswith("#"):
                 continue
-            language, planted, expected, *reason = line.split()
-            submissions.append((language, planted, expected, " ".join(reason)))
+            language, planted, expected = line.split()
+            submissions.append((language, planted, expected))
     return submissions
 
 
@@ -55,13 +54,15 @@ def verdicts(args, command, scratch):
                           *command], capture_output=True, text=True)
     if run.returncode not in (0, 1):
         raise RuntimeError(f"pascals-judge exited with {run.returncode}: {run.stderr.strip()}")
-    found = {}
+    found, faults = {}, []
     with open(report, encoding="utf-8") as lines:
         for line in lines:
             record = json.loads(line)
-            if "case" in record and "verdict" in record:
+            if "verdict" in record:
                 found[record["case"]] = record["verdict"]
-    return found
+            elif "fault" in record:
+                faults.append(record["fault"])
+    return found, faults
 
 
 def main():
@@ -69,13 +70,13 @@ def main():
     for option in ("--judge", "--python", "--table", "--scanner-py", "--submissions"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
-    problems, found, faulty, later_found, later_missed = [], 0, 0, [], []
+    problems, found, faulty = [], 0, 0
     with tempfile.TemporaryDirectory() as scratch:
-        for language, planted, expected, reason in read_table(args.table):
+        for language, planted, expected in read_table(args.table):
             name = f"{language}-{planted}"
-            results = verdicts(args, prepare(args, language, planted), scratch)
+            results, faults = verdicts(args, prepare(args, language, planted), scratch)
             failed = {case: verdict for case, verdict in results.items() if verdict != "accepted"}
-            shown = f"{name}: {len(failed)} of {len(results)} cases failed"
+            shown = f"{name}: {len(failed)} of {len(results)} cases failed; faults: {', '.join(faults) or 'none'}"
             if not results:
                 problems.append(f"{name}: the judge reported no case")
             elif expected == "accepted":
@@ -88,20 +89,14 @@ def main():
                                  if v not in FAILED_AS_EXPECTED)
                 if strange:
                     problems.append(f"{name}: failed otherwise than by its output: {strange[:3]}")
-                if failed:
+                if failed and expected in faults:
                     found += 1
-                    if expected == "later":
-                        later_found.append(name)
-                elif expected == "later":
-                    later_missed.append(f"{name} ({reason})")
+                elif failed:
+                    problems.append(f"{shown}: {expected} is not among its faults")
                 else:
                     problems.append(f"{shown}: its fault was not found")
             print(shown, flush=True)
-    print(f"found {found} of {faulty} planted faults on the default cases")
-    for name in later_missed:
-        print(f"not found yet, expected once the judge checks it: {name}")
-    for name in later_found:
-        print(f"found, though marked later: {name}; mark it found in class.txt")
+    print(f"found and named {found} of {faulty} planted faults on the default cases")
     for problem in problems:
         print("FAILED " + problem)
     return 1 if problems else 0
