@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pascals/language.h"
+
 #include <string_view>
 
 // The fixed form of the console program's output, for the programs that write it and those that

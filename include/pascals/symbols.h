@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pascals/language.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>

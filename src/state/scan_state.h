@@ -61,13 +61,20 @@ struct ScanState {
   bool range_follows = false;
   // What the end of the source cut off, if anything: a comment or a quoted literal.
   LeftOpen left_open = LeftOpen::nothing;
+  // A quoted literal's characters on the lines before its last, kept for its spelling while
+  // records are wanted: from position carry_from (0: none is kept) of the current line on, the
+  // line reader appends a line's positions to `carried` before it reads the next.
+  std::int32_t carry_from = 0;
+  LineBuffer carried;
+  std::int32_t carried_length = 0;
 
   FoundRecords found;
 };
 
 // The place of position `column` of the current line: the one function that gives places.
 inline Place place_of(const ScanState& state, std::int32_t column) {
-  return {state.current_line, column, offset_at(state.line_offsets, column)};
+  return {state.current_line, column, offset_at(state.line_offsets, column),
+          state.line_offsets.line_start};
 }
 
 // Starts a scan step: no record found yet.
@@ -96,17 +103,22 @@ int take_found(FoundRecords& found, Take&& take, int most = FoundRecords::most_m
 }
 
 // Adds a mark's record to those found, if they are wanted.
-inline void add_mark_record(ScanState& state, const MarkRecord& mark) {
+// Adds a mark's record to those found, if they are wanted: it marks the one character at its
+// place, until the step's symbol, if it is the one marked, gives it its own.
+inline void add_mark_record(ScanState& state, int number, std::int32_t column, bool shown) {
   FoundRecords& found = state.found;
   if (!found.wanted) return;
   assert(found.mark_count < FoundRecords::most_marks);
-  found.marks[static_cast<std::size_t>(found.mark_count++)] = mark;
+  const Place place = place_of(state, column);
+  found.marks[static_cast<std::size_t>(found.mark_count++)] = {number, place, shown, place, place,
+                                                               place.offset + 1, false};
 }
 
 // The record of the step's symbol, to be filled where it lies; its text and whether it is
-// reserved start empty.
+// spelling and whether it is reserved start empty.
 inline SymbolRecord& symbol_record(FoundRecords& found) {
   found.symbol.text = {};
+  found.symbol.spelling = {};
   found.symbol.reserved = false;
   return found.symbol;
 }
