@@ -43,8 +43,19 @@ class HandLexer {
       case '.':
         if (at_ < text_.size() && byte(at_) == '.') ++at_;
         return {HandKind::special, start, at_};
-      case '+': case '-': case '*': case '/': case '=': case '(': case ')': case '[':
-      case ']': case ',': case ';': case '&': case '#':
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case '=':
+      case '(':
+      case ')':
+      case '[':
+      case ']':
+      case ',':
+      case ';':
+      case '&':
+      case '#':
         return {HandKind::special, start, at_};
       default:
         return {HandKind::illegal, start, at_};
@@ -52,7 +63,9 @@ class HandLexer {
   }
 
  private:
-  static bool is_letter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+  static bool is_letter(unsigned char c) {
+    return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+  }
   static bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
   unsigned char byte(std::size_t i) const { return static_cast<unsigned char>(text_[i]); }
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "pascals/language.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <variant>
 
+#include "pascals/language.h"
 #include "pascals/symbols.h"
 
 // What the scanner finds, as data: a record for every symbol whose name the listing prints and
@@ -15,10 +14,10 @@ namespace pascals {
 
 // A character's place, in the listing's terms and in the source's.
 struct Place {
-  std::int32_t line = 0;    // the number the listing gives the line holding it, from 0
-  std::int32_t column = 0;  // its position in that line as listed: tabs expanded, control
-                            // characters dropped; from 1
-  std::int64_t offset = 0;  // its first byte, counted from the source's first byte
+  std::int32_t line = 0;         // the number the listing gives the line holding it, from 0
+  std::int32_t column = 0;       // its position in that line as listed: tabs expanded, control
+                                 // characters dropped; from 1
+  std::int64_t offset = 0;       // its first byte, counted from the source's first byte
   std::int64_t line_offset = 0;  // the first byte of the line holding it
 
   // Its line as an editor counts it, from 1: CR LF, a lone CR and a lone LF each end a line.
@@ -35,9 +34,9 @@ struct Place {
 // end_offset (source_spelling).
 struct Token {
   Symbol symbol = Symbol::intcon;
-  bool reserved = false;  // a reserved word
-  Place first{};          // its first character
-  Place last{};           // its last character
+  bool reserved = false;        // a reserved word
+  Place first{};                // its first character
+  Place last{};                 // its last character
   std::int64_t end_offset = 0;  // just past its last byte
   std::int32_t int_value = 0;   // as in SymbolRecord
   double real_value = 0.0;      // as in SymbolRecord
@@ -89,9 +88,9 @@ struct MarkRecord {
   bool shown = true;  // false when the listing drops it: too close to the previous mark
   // What it marks: mark 21 its number, mark 38 its empty literal (each the symbol whose record
   // comes next, after the step's other marks), mark 24 its one character.
-  Place first{};                // the first character
-  Place last{};                 // the last character
-  std::int64_t end_offset = 0;  // just past its last byte
+  Place first{};                   // the first character
+  Place last{};                    // the last character
+  std::int64_t end_offset = 0;     // just past its last byte
   bool marks_next_symbol = false;  // 21 and 38: the next SymbolRecord is the literal marked
 
   friend bool operator==(const MarkRecord&, const MarkRecord&) = default;

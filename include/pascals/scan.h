@@ -1,7 +1,5 @@
 #pragma once
 
-#include "pascals/language.h"
-
 #include <concepts>
 #include <memory>
 #include <string>
@@ -9,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "pascals/language.h"
 #include "pascals/records.h"
 
 // The scanner in-process: a source held in memory, an open file or a path, scanned by the same
@@ -36,8 +35,9 @@ class Scanner {
   // A string that dies at the end of the statement cannot be the source of a scanner that lives
   // on: `Scanner scanner(make_string())` does not compile. Name the string, or use scan_text.
   template <typename Text>
-  requires std::is_same_v<std::remove_const_t<Text>, std::string>
-  Scanner(Text&& source, std::string* listing = nullptr) = delete;
+  requires std::is_same_v<std::remove_const_t<Text>, std::string> Scanner(
+      Text&& source, std::string* listing = nullptr)
+  = delete;
 
   // The file at `path`, opened for reading as given: no name rules, no length limit below the
   // system's; a directory is refused (status 5). It is read in large blocks, is not inherited by
@@ -78,10 +78,11 @@ class Scanner {
 
 // The callback form: every record of `scanner` to `handlers`, in order, and the status the end
 // record gives. A handler may ask the scanner's status(); its next(), a scan() of it, or a move
-// from it ends the scan with status_reentered, and no record comes after. A handler that throws leaves nothing behind: the file a scan opened is closed as
-// the exception passes. scan_text, scan_file and scan_descriptor are this loop on a scanner of
-// their own, held on the caller's stack: they need no heap memory but for a line's characters
-// and, for a file, a block to read it into (without it, a file is read 256 bytes at a time).
+// from it ends the scan with status_reentered, and no record comes after. A handler that throws
+// leaves nothing behind: the file a scan opened is closed as the exception passes. scan_text,
+// scan_file and scan_descriptor are this loop on a scanner of their own, held on the caller's
+// stack: they need no heap memory but for a line's characters and, for a file, a block to read it
+// into (without it, a file is read 256 bytes at a time).
 ScanStatus scan(Scanner& scanner, const RecordHandlers& handlers);
 
 // scan of a source held in memory (see Scanner's constructor).

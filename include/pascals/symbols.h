@@ -1,11 +1,11 @@
 #pragma once
 
-#include "pascals/language.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
+
+#include "pascals/language.h"
 
 namespace pascals {
 

@@ -177,7 +177,8 @@ void append_editor_places(LineWriter& out, std::string_view prefix, const Place&
                           const Place& last) {
   char key[32];
   const auto keyed = [&key, prefix](std::string_view name) {
-    char* const end = std::copy(name.begin(), name.end(), std::copy(prefix.begin(), prefix.end(), key));
+    char* const end =
+        std::copy(name.begin(), name.end(), std::copy(prefix.begin(), prefix.end(), key));
     return std::string_view(key, static_cast<std::size_t>(end - key));
   };
   append_field(out, keyed("source_line"), first.source_line());

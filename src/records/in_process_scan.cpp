@@ -63,9 +63,7 @@ struct Scanner::Run {
     owns_handle = false;
   }
 
-  ScanStatus status() const {
-    return {io.exit_status, io.exit_status != 0 ? io.system_error : 0};
-  }
+  ScanStatus status() const { return {io.exit_status, io.exit_status != 0 ? io.system_error : 0}; }
 
   // The end's record; the file is closed once it is reached.
   EndRecord end() {

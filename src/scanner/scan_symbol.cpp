@@ -199,8 +199,9 @@ Step scan_step(ScanState& state, TextStreams& io) {
     set_values(state, record);
     if (record.spelling.empty()) {
       const std::int32_t length = record.last.column - first_column + 1;
-      record.spelling = {reinterpret_cast<const char*>(state.line_buffer.elements) + first_column - 1,
-                         static_cast<std::size_t>(length)};
+      record.spelling = {
+          reinterpret_cast<const char*>(state.line_buffer.elements) + first_column - 1,
+          static_cast<std::size_t>(length)};
     }
     // A step's marks are those of its number or its empty literal.
     for (int m = 0; m < state.found.mark_count; ++m) {

@@ -110,8 +110,8 @@ inline void add_mark_record(ScanState& state, int number, std::int32_t column, b
   if (!found.wanted) return;
   assert(found.mark_count < FoundRecords::most_marks);
   const Place place = place_of(state, column);
-  found.marks[static_cast<std::size_t>(found.mark_count++)] = {number, place, shown, place, place,
-                                                               place.offset + 1, false};
+  found.marks[static_cast<std::size_t>(found.mark_count++)] = {
+      number, place, shown, place, place, place.offset + 1, false};
 }
 
 // The record of the step's symbol, to be filled where it lies; its text and whether it is

@@ -43,8 +43,8 @@ TEST(Library, AHandlerThatPullsFromItsOwnScanEndsIt) {
   Scanner scanner("a b c d e");
   int handled = 0;
   Record pulled;
-  const ScanStatus status =
-      scan_acting(scanner, [&scanner, &pulled] { pulled = scanner.next(); }, handled);
+  const ScanStatus status = scan_acting(
+      scanner, [&scanner, &pulled] { pulled = scanner.next(); }, handled);
   EXPECT_EQ(status, (ScanStatus{status_reentered, 0}));
   EXPECT_EQ(handled, 1);
   ASSERT_TRUE(std::holds_alternative<EndRecord>(pulled));
@@ -172,15 +172,20 @@ TEST_P(Spellings, AreTheSymbolsWholeCharacters) {
 INSTANTIATE_TEST_SUITE_P(
     Library, Spellings,
     ::testing::Values(
-        SpellingCase{"WordsWholeInTheirCase", "MaximumSize32 maximumsize8 BEGIN",
+        SpellingCase{"WordsWholeInTheirCase",
+                     "MaximumSize32 maximumsize8 BEGIN",
                      {"MaximumSize32", "maximumsize8", "BEGIN"}},
-        SpellingCase{"Numbers", "12 2.50e+3 2end 99999999999", {"12", "2.50e+3", "2e", "nd",
-                                                                 "99999999999"}},
-        SpellingCase{"Operators", "a:=b<>c..d 1..9 &#", {"a", ":=", "b", "<>", "c", "..", "d",
-                                                         "1", "..", "9", "&", "#"}},
+        SpellingCase{
+            "Numbers", "12 2.50e+3 2end 99999999999", {"12", "2.50e+3", "2e", "nd", "99999999999"}},
+        SpellingCase{"Operators",
+                     "a:=b<>c..d 1..9 &#",
+                     {"a", ":=", "b", "<>", "c", "..", "d", "1", "..", "9", "&", "#"}},
         SpellingCase{"LiteralsWithTheirQuotes", "'it''s' 'x' ''", {"'it''s'", "'x'", "''"}},
         SpellingCase{"ATabAsItsBlanks", "'a\tb'", {"'a       b'"}},
-        SpellingCase{"AControlCharacterDropped", "ab\x01" "cd", {"abcd"}},
+        SpellingCase{"AControlCharacterDropped",
+                     "ab\x01"
+                     "cd",
+                     {"abcd"}},
         SpellingCase{"ALiteralOverLines", "x 'a\r\nb\rc\nd' y", {"x", "'a\nb\nc\nd'", "y"}},
         SpellingCase{"ALiteralOverALongLine",
                      "'" + std::string(70000, 'q') + "\n" + std::string(300, 'r') + "'",
@@ -226,8 +231,8 @@ std::vector<std::string> editor_places(const std::string& source) {
   for (;;) {
     const Record& record = scanner.next();
     if (const auto* symbol = std::get_if<SymbolRecord>(&record)) {
-      found.push_back(std::string(symbol_name_text(symbol->symbol)) + " " +
-                      place(symbol->first) + "-" + place(symbol->last));
+      found.push_back(std::string(symbol_name_text(symbol->symbol)) + " " + place(symbol->first) +
+                      "-" + place(symbol->last));
     } else if (const auto* mark = std::get_if<MarkRecord>(&record)) {
       EXPECT_EQ(mark->end_offset, mark->last.offset + 1);
       found.push_back("^" + std::to_string(mark->number) + " " + place(mark->place) + "=" +
@@ -258,21 +263,24 @@ INSTANTIATE_TEST_SUITE_P(
         EditorCase{"ATabIsOneByte", "a\tb", {"ident 1:1-1:1", "ident 1:3-1:3", "end 1:4"}},
         EditorCase{"EveryLineEnd",
                    "a\r\nb\rc\nd",
-                   {"ident 1:1-1:1", "ident 2:1-2:1", "ident 3:1-3:1", "ident 4:1-4:1",
-                    "end 4:2"}},
+                   {"ident 1:1-1:1", "ident 2:1-2:1", "ident 3:1-3:1", "ident 4:1-4:1", "end 4:2"}},
         EditorCase{"HighBytesAndControlsCountOne",
                    "'\xc3\xa9' \x01x",
                    {"stringt 1:1-1:4", "ident 1:7-1:7", "end 1:8"}},
-        EditorCase{"ALiteralOverLines", "x 'a\r\nb' y",
+        EditorCase{"ALiteralOverLines",
+                   "x 'a\r\nb' y",
                    {"ident 1:1-1:1", "stringt 1:3-2:2", "ident 2:4-2:4", "end 2:5"}},
-        EditorCase{"ANumberOutOfRange", " 99999999999;",
+        EditorCase{"ANumberOutOfRange",
+                   " 99999999999;",
                    {"^21 1:13=1:2-1:12+", "intcon 1:2-1:12", "semicolon 1:13-1:13", "end 1:14"}},
-        EditorCase{"AnExponentOutOfRange", "x 1e999",
+        EditorCase{"AnExponentOutOfRange",
+                   "x 1e999",
                    {"ident 1:1-1:1", "^21 1:8=1:3-1:7+", "realcon 1:3-1:7", "end 1:8"}},
-        EditorCase{"AnEmptyLiteral", "a ''", {"ident 1:1-1:1", "^38 1:5=1:3-1:4+",
-                                              "charcon 1:3-1:4", "end 1:5"}},
-        EditorCase{"AnIllegalCharacter", "\t$ !", {"^24 1:2=1:2-1:2", "^24 1:4=1:4-1:4",
-                                                   "end 1:5"}},
+        EditorCase{"AnEmptyLiteral",
+                   "a ''",
+                   {"ident 1:1-1:1", "^38 1:5=1:3-1:4+", "charcon 1:3-1:4", "end 1:5"}},
+        EditorCase{
+            "AnIllegalCharacter", "\t$ !", {"^24 1:2=1:2-1:2", "^24 1:4=1:4-1:4", "end 1:5"}},
         EditorCase{"NoLine", "", {"end 1:1"}}),
     testing::NameFrom<&EditorCase::name>());
 
