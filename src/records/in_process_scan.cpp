@@ -26,8 +26,8 @@ struct Scanner::Run {
   ScanState state;
   std::uint8_t* block = nullptr;  // malloc's, which fails without throwing
   bool owns_handle = false;       // the scan opened the file: it closes it
-  Record given;                   // the record next() gave last
-  bool ended_given = false;       // and it was the end's
+  Record given;                   // the end's record, once next() gave it
+  bool ended_given = false;
   // Where the callback form hands the records, or null for the pull form.
   const RecordHandlers* handlers = nullptr;
   bool in_scan = false;  // scan() is handing records to handlers: the scanner is theirs to read
@@ -147,13 +147,12 @@ struct HandlerCaller {
   });
 }
 
-// The pull form's way to records: the next one found goes to `take`, after as many scan steps
-// as it takes to find one. False at the end instead.
-template <typename Take>
-bool take_next_record(Scanner::Run& run, Take&& take) {
+// The pull form's way to records: the next one found, where it lies, after as many scan steps
+// as it takes to find one. Null at the end instead.
+const Record* take_next_record(Scanner::Run& run) {
   for (;;) {
-    if (take_found(run.state.found, take, 1) > 0) return true;
-    if (run.io.run_ended) return false;
+    if (const Record* record = take_one(run.state.found)) return record;
+    if (run.io.run_ended) return nullptr;
     run.handlers = nullptr;
     scan_steps(run);
   }
@@ -238,7 +237,7 @@ const Record& Scanner::next() {
   Run& run = *run_;
   if (run.in_scan) run.end_reentered();
   if (run.ended_given) return run.given;
-  if (take_next_record(run, [&run](const auto& record) { run.given = record; })) return run.given;
+  if (const Record* record = take_next_record(run)) return *record;
   run.given = run.end();
   run.ended_given = true;
   return run.given;

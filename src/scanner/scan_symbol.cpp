@@ -205,7 +205,7 @@ Step scan_step(ScanState& state, TextStreams& io) {
     }
     // A step's marks are those of its number or its empty literal.
     for (int m = 0; m < state.found.mark_count; ++m) {
-      MarkRecord& mark = state.found.marks[static_cast<std::size_t>(m)];
+      MarkRecord& mark = held<MarkRecord>(state.found.marks[static_cast<std::size_t>(m)]);
       mark.first = record.first;
       mark.last = record.last;
       mark.end_offset = record.end_offset;
