@@ -54,7 +54,7 @@ library_parser() {  # prefix parser-folder
   done
   local program name
   for program in "$built/check-program" "$built/by-g++" "$built/by-clang++"; do
-    (cd "$folder" && for name in *.pas; do "$program" "$name" || true; done) |
+    (cd "$folder" && for name in *.src; do "$program" "$name" || true; done) |
       diff -u "$folder/expected.txt" - || {
       echo "$program does not report the example programs as expected.txt says" >&2
       return 1
