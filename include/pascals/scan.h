@@ -81,8 +81,9 @@ class Scanner {
 // from it ends the scan with status_reentered, and no record comes after. A handler that throws
 // leaves nothing behind: the file a scan opened is closed as the exception passes. scan_text,
 // scan_file and scan_descriptor are this loop on a scanner of their own, held on the caller's
-// stack: they need no heap memory but for a line's characters and, for a file, a block to read it
-// into (without it, a file is read 256 bytes at a time).
+// stack: they need no heap memory but for a line's characters (and a literal's over several
+// lines) and, for a file, a block to read it into (without it, a file is read 256 bytes at a
+// time).
 ScanStatus scan(Scanner& scanner, const RecordHandlers& handlers);
 
 // scan of a source held in memory (see Scanner's constructor).
