@@ -2,7 +2,8 @@
 // byte of the same source once, side by side in one run: the time of each, the scan's throughput
 // (MB of 10^6 bytes a second), their ratio, and the heap allocations a scan makes. Measured for
 // the callback form and the pull form on the source in memory, and for scan_file against reading
-// the file whole and then scanning it in memory.
+// the file whole and then scanning it in memory; for the pull form that keeps one token ahead, as
+// a parser does; and for a lexer written by hand, with no places, as a yardstick.
 // Usage: records SOURCE [ROUNDS]
 #include <malloc.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "hand_lexer.h"
 #include "pascals/scan.h"
 
 extern "C" {
@@ -102,6 +104,50 @@ pascals::ScanStatus pulled(const char* /*path*/, const std::string& source, Coun
   }
 }
 
+// A parser's loop: the token it stands on and the one after it, each a value of its own; marks
+// are counted as they pass.
+pascals::ScanStatus one_ahead(const char* /*path*/, const std::string& source, Counts& counts) {
+  pascals::Scanner scanner(source);
+  const Counting count{counts};
+  pascals::Token ahead;
+  const auto advance = [&scanner, &ahead, &count]() {
+    for (;;) {
+      const pascals::Record& record = scanner.next();
+      if (const auto* symbol = std::get_if<pascals::SymbolRecord>(&record)) {
+        ahead = symbol->token();
+        return true;
+      }
+      if (const auto* mark = std::get_if<pascals::MarkRecord>(&record)) {
+        count(*mark);
+      } else {
+        return false;
+      }
+    }
+  };
+  for (bool more = advance(); more;) {
+    const pascals::Token current = ahead;
+    more = advance();
+    ++counts.symbols;
+    counts.last_offset = current.end_offset;
+  }
+  return scanner.status();
+}
+
+// The hand-written lexer: every token but an illegal character counts as a symbol.
+pascals::ScanStatus by_hand(const char* /*path*/, const std::string& source, Counts& counts) {
+  bench::HandLexer lexer(source);
+  for (bench::HandToken token = lexer.next(); token.kind != bench::HandKind::end;
+       token = lexer.next()) {
+    if (token.kind == bench::HandKind::illegal) {
+      ++counts.marks;
+    } else {
+      ++counts.symbols;
+    }
+    counts.last_offset = static_cast<std::int64_t>(token.end);
+  }
+  return {};
+}
+
 pascals::ScanStatus from_file(const char* path, const std::string& /*source*/, Counts& counts) {
   Counting on_symbol{counts};
   Counting on_mark{counts};
@@ -143,8 +189,10 @@ int main(int argc, char** argv) {
   const std::pair<const char*, Scan> ways[] = {
       {"scan_text", callbacks},
       {"Scanner::next", pulled},
+      {"Scanner::next, one token ahead", one_ahead},
       {"scan_file", from_file},
       {"read, then scan_text", read_then_scan},
+      {"hand-written lexer, no places", by_hand},
   };
   bool counted = true;
   for (const auto& [label, scan] : ways) {

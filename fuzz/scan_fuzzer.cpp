@@ -121,13 +121,17 @@ std::string listed(std::size_t number, const std::string& text) {
 struct Records {
   std::vector<Record> records;
   std::vector<std::string> texts;
+  std::vector<std::string> spellings;
 
   void add(const Record& record) {
     records.push_back(record);
     texts.emplace_back();
+    spellings.emplace_back();
     if (auto* symbol = std::get_if<SymbolRecord>(&records.back())) {
       texts.back() = std::string(symbol->text);
       symbol->text = {};
+      spellings.back() = std::string(symbol->spelling);
+      symbol->spelling = {};
     }
   }
   bool operator==(const Records&) const = default;

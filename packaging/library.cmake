@@ -32,5 +32,5 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pascals-scan.pc DESTINATION ${pc_dir}
 file(GLOB example_files ${PROJECT_SOURCE_DIR}/examples/*.pas ${PROJECT_SOURCE_DIR}/examples/*.listing
      ${PROJECT_SOURCE_DIR}/examples/*.jsonl)
 install(FILES ${example_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/consumer
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/consumer ${PROJECT_SOURCE_DIR}/examples/parser
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT development)

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "pascals/language.h"
+
 // The fixed form of the console program's output, for the programs that write it and those that
 // read it: its dialogue and closing texts, and the measures of its listed lines.
 namespace pascals {

@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
+#include "pascals/language.h"
 #include "pascals/records.h"
 
 // The scanner in-process: a source held in memory, an open file or a path, scanned by the same
@@ -30,6 +32,13 @@ class Scanner {
   // byte for byte, as the records are given (on a failure, up to it; no report is written).
   explicit Scanner(std::string_view source, std::string* listing = nullptr);
 
+  // A string that dies at the end of the statement cannot be the source of a scanner that lives
+  // on: `Scanner scanner(make_string())` does not compile. Name the string, or use scan_text.
+  template <typename Text>
+  requires std::is_same_v<std::remove_const_t<Text>, std::string> Scanner(
+      Text&& source, std::string* listing = nullptr)
+  = delete;
+
   // The file at `path`, opened for reading as given: no name rules, no length limit below the
   // system's; a directory is refused (status 5). It is read in large blocks, is not inherited by
   // programs the caller starts, and is closed when the end is reached or the scanner destroyed,
@@ -46,10 +55,16 @@ class Scanner {
   ~Scanner();
 
   // The next record: a symbol or a mark, in the order the listing writes them, and at the end an
-  // EndRecord, given again at every later call. The record, and the text it views, stay valid
+  // EndRecord, given again at every later call. The record, and the texts it views, stay valid
   // until the next call. A scanner that memory was too short for gives the end at once, with
-  // status 12, as does one whose scan was moved to another.
+  // status 12; one moved from, with status_moved_from. Called from a handler of this scanner's
+  // own scan(), it ends that scan instead: the end comes, with status_reentered, which scan()
+  // returns.
   const Record& next();
+
+  // How the scan stands: a failure as soon as it ended the scan, before the end record is
+  // pulled (the records found before it still come); ok while it goes on and after a whole scan.
+  ScanStatus status() const;
 
   struct Run;  // how a scan is held, which callers need not know
 
@@ -57,13 +72,18 @@ class Scanner {
   friend ScanStatus scan(Scanner& scanner, const RecordHandlers& handlers);
   explicit Scanner(std::unique_ptr<Run> run);
   std::unique_ptr<Run> run_;
+  // The end's status while run_ is null: memory was short for it, or it was moved away.
+  ScanStatus no_run_status_;
 };
 
 // The callback form: every record of `scanner` to `handlers`, in order, and the status the end
-// record gives. A handler that throws leaves nothing behind: the file a scan opened is closed as
-// the exception passes. scan_text, scan_file and scan_descriptor are this loop on a scanner of
-// their own, held on the caller's stack: they need no heap memory but for a line's characters
-// and, for a file, a block to read it into (without it, a file is read 256 bytes at a time).
+// record gives. A handler may ask the scanner's status(); its next(), a scan() of it, or a move
+// from it ends the scan with status_reentered, and no record comes after. A handler that throws
+// leaves nothing behind: the file a scan opened is closed as the exception passes. scan_text,
+// scan_file and scan_descriptor are this loop on a scanner of their own, held on the caller's
+// stack: they need no heap memory but for a line's characters (and a literal's over several
+// lines) and, for a file, a block to read it into (without it, a file is read 256 bytes at a
+// time).
 ScanStatus scan(Scanner& scanner, const RecordHandlers& handlers);
 
 // scan of a source held in memory (see Scanner's constructor).

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "pascals/language.h"
+
 namespace pascals {
 
 // Every symbol kind, in ordinal order (intcon is 0, thensy 50), with the characters it stands for:

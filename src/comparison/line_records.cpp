@@ -15,6 +15,7 @@ KeptRecord kept(const Record& record) {
   if (auto* symbol = std::get_if<SymbolRecord>(&copy.record)) {
     copy.text = std::string(symbol->text);
     symbol->text = {};
+    symbol->spelling = {};
   }
   return copy;
 }

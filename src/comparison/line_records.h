@@ -12,7 +12,7 @@
 namespace pascals::comparison {
 
 // A record kept past the scan: a symbol's kept characters are in `text` (the record's own view
-// is cleared, since it dies with the scan).
+// and its spelling are cleared, since they die with the scan).
 struct KeptRecord {
   Record record;
   std::string text;

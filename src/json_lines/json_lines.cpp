@@ -171,6 +171,22 @@ void append_value(LineWriter& out, const SymbolRecord& record) {
   }
 }
 
+// The first and last character's places as an editor counts them: lines from 1, columns in bytes.
+// Each key after the listing's own, so that a reader of those finds them as they were.
+void append_editor_places(LineWriter& out, std::string_view prefix, const Place& first,
+                          const Place& last) {
+  char key[32];
+  const auto keyed = [&key, prefix](std::string_view name) {
+    char* const end =
+        std::copy(name.begin(), name.end(), std::copy(prefix.begin(), prefix.end(), key));
+    return std::string_view(key, static_cast<std::size_t>(end - key));
+  };
+  append_field(out, keyed("source_line"), first.source_line());
+  append_field(out, keyed("byte_column"), first.byte_column());
+  append_field(out, keyed("end_source_line"), last.source_line());
+  append_field(out, keyed("end_byte_column"), last.byte_column());
+}
+
 }  // namespace
 
 char* write_symbol_line(char* at, const SymbolRecord& record, std::string_view file) {
@@ -187,6 +203,7 @@ char* write_symbol_line(char* at, const SymbolRecord& record, std::string_view f
   append_field(out, "offset", record.first.offset);
   append_field(out, "end_offset", record.end_offset);
   append_value(out, record);
+  append_editor_places(out, "", record.first, record.last);
   out += "}\n";
   return out.next;
 }
@@ -200,6 +217,13 @@ char* write_mark_line(char* at, const MarkRecord& record, std::string_view file)
   append_field(out, "offset", record.place.offset);
   append_key(out, "shown");
   out += record.shown ? "true" : "false";
+  append_field(out, "source_line", record.place.source_line());
+  append_field(out, "byte_column", record.place.byte_column());
+  append_editor_places(out, "span_", record.first, record.last);
+  append_field(out, "span_offset", record.first.offset);
+  append_field(out, "span_end_offset", record.end_offset);
+  append_key(out, "marks_next_symbol");
+  out += record.marks_next_symbol ? "true" : "false";
   out += "}\n";
   return out.next;
 }

@@ -12,7 +12,7 @@
 namespace pascals {
 
 // The most bytes a line takes when it names a file of `file_length` bytes (0: none), whatever
-// its record: every byte of the name may take six, and the rest stays below 720, a kept text of
+// its record: every byte of the name may take six, and the rest stays below 900, a kept text of
 // 79 bytes at six each included.
 constexpr std::size_t max_line_size(std::size_t file_length) {
   return 1024 + 6 * file_length;

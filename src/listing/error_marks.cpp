@@ -9,7 +9,7 @@ namespace pascals {
 
 namespace {
 void add_mark(ScanState& state, const TextStreams& io, int number, bool shown) {
-  if (!io.run_ended) add_mark_record(state, {number, place_of(state, state.column), shown});
+  if (!io.run_ended) add_mark_record(state, number, state.column, shown);
 }
 }  // namespace
 

@@ -173,6 +173,11 @@ void list_next_line(ScanState& state, TextStreams& io) {
   write_text(io, "  ");
   end_statement(io);
   if (!checked(io)) return;
+  // A quoted literal going on past the line keeps its characters on it.
+  if (state.carry_from != 0) {
+    if (!carry_positions(state, io, state.carry_from, state.line_length)) return;
+    state.carry_from = 1;
+  }
   state.current_line = state.line_number;
   if (state.line_number < INT32_MAX) ++state.line_number;
   state.line_length = 0;
@@ -194,6 +199,34 @@ void list_next_line(ScanState& state, TextStreams& io) {
 }
 
 }  // namespace
+
+bool carry_positions(ScanState& state, TextStreams& io, std::int32_t from, std::int32_t to) {
+  LineBuffer& carried = state.carried;
+  const std::int64_t count = std::int64_t{to} - from + 1;
+  const std::int64_t needed = state.carried_length + count;
+  if (needed > carried.max_positions) {
+    note_system_error(io, platform::value_too_large);
+    check_io(io);
+    return false;
+  }
+  if (needed > carried.capacity) {
+    const std::int64_t doubled = std::max<std::int64_t>(256, std::int64_t{carried.capacity} * 2);
+    const auto capacity = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::max(needed, doubled), carried.max_positions));
+    void* const grown = std::realloc(carried.elements, static_cast<std::size_t>(capacity));
+    if (grown == nullptr) {
+      note_system_error(io, platform::out_of_memory);
+      check_io(io);
+      return false;
+    }
+    carried.elements = static_cast<std::uint8_t*>(grown);
+    carried.capacity = capacity;
+  }
+  std::memcpy(carried.elements + state.carried_length, state.line_buffer.elements + from - 1,
+              static_cast<std::size_t>(count));
+  state.carried_length = static_cast<std::int32_t>(needed);
+  return true;
+}
 
 void start_listing(ScanState& state) {
   state.line_number = 0;

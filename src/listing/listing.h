@@ -30,6 +30,11 @@ inline void next_char(ScanState& state, TextStreams& io) {
   ++state.column;
 }
 
+// Appends positions `from` to `to` of the current line to the characters carried for a quoted
+// literal; false when they would need more memory than there is (error 12) or more positions
+// than can be counted (error 75), which ends the run.
+bool carry_positions(ScanState& state, TextStreams& io, std::int32_t from, std::int32_t to);
+
 // Marks lexical error `number` (0..255) under the current line, with a caret placed by column,
 // and adds its record to those found. A mark within three columns of the previous one under the
 // same line is dropped from the listing; its record says so.

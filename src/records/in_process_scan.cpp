@@ -26,10 +26,11 @@ struct Scanner::Run {
   ScanState state;
   std::uint8_t* block = nullptr;  // malloc's, which fails without throwing
   bool owns_handle = false;       // the scan opened the file: it closes it
-  Record given;                   // the record next() gave last
-  bool ended_given = false;       // and it was the end's
+  Record given;                   // the end's record, once next() gave it
+  bool ended_given = false;
   // Where the callback form hands the records, or null for the pull form.
   const RecordHandlers* handlers = nullptr;
+  bool in_scan = false;  // scan() is handing records to handlers: the scanner is theirs to read
 
   explicit Run(std::string* listing) {
     io.console_input.system_handle = platform::no_handle;
@@ -62,12 +63,24 @@ struct Scanner::Run {
     owns_handle = false;
   }
 
+  ScanStatus status() const { return {io.exit_status, io.exit_status != 0 ? io.system_error : 0}; }
+
   // The end's record; the file is closed once it is reached.
   EndRecord end() {
     close();
-    const Place place{state.current_line, state.line_length, source_offset(io.source)};
-    const ScanStatus status{io.exit_status, io.exit_status != 0 ? io.system_error : 0};
-    return EndRecord{place, state.left_open, status};
+    const LineOffsets& lines = state.line_offsets;
+    const Place place{state.current_line, state.line_length, source_offset(io.source),
+                      lines.count != 0 ? lines.line_start : 0};
+    return EndRecord{place, state.left_open, status()};
+  }
+
+  // A handler of this scan used the scanner: the scan ends here, records of its step not yet
+  // handed over included, with a status that says so.
+  void end_reentered() {
+    io.run_ended = true;
+    io.exit_status = status_reentered;
+    io.system_error = 0;
+    state.found.taken = FoundRecords::most_marks + 1;
   }
 };
 
@@ -77,10 +90,17 @@ std::unique_ptr<Scanner::Run> new_run(std::string* listing) {
   return std::unique_ptr<Scanner::Run>(new Scanner::Run(listing));
 }
 
-// The end of a scan that could not even begin, for want of memory.
-const Record& out_of_memory_end() {
-  static const Record end = EndRecord{{}, LeftOpen::nothing, {platform::out_of_memory, ENOMEM}};
-  return end;
+constexpr ScanStatus out_of_memory{platform::out_of_memory, ENOMEM};
+
+// The end of a scanner without a run: memory was short for it, it was moved from, or it was
+// moved from in a handler of its own scan.
+const Record& no_run_end(const ScanStatus& status) {
+  static const Record short_of_memory = EndRecord{{}, LeftOpen::nothing, out_of_memory};
+  static const Record moved_from = EndRecord{{}, LeftOpen::nothing, {status_moved_from, 0}};
+  static const Record reentered = EndRecord{{}, LeftOpen::nothing, {status_reentered, 0}};
+  if (status.number == status_moved_from) return moved_from;
+  if (status.number == status_reentered) return reentered;
+  return short_of_memory;
 }
 
 // A source that cannot be opened ends the run before it began, as a failed statement does.
@@ -127,13 +147,12 @@ struct HandlerCaller {
   });
 }
 
-// The pull form's way to records: the next one found goes to `take`, after as many scan steps
-// as it takes to find one. False at the end instead.
-template <typename Take>
-bool take_next_record(Scanner::Run& run, Take&& take) {
+// The pull form's way to records: the next one found, where it lies, after as many scan steps
+// as it takes to find one. Null at the end instead.
+const Record* take_next_record(Scanner::Run& run) {
   for (;;) {
-    if (take_found(run.state.found, take, 1) > 0) return true;
-    if (run.io.run_ended) return false;
+    if (const Record* record = take_one(run.state.found)) return record;
+    if (run.io.run_ended) return nullptr;
     run.handlers = nullptr;
     scan_steps(run);
   }
@@ -142,17 +161,26 @@ bool take_next_record(Scanner::Run& run, Take&& take) {
 // Hands every record of `run` to `handlers`, those a scanner left of its last step first, and
 // returns the end's status.
 ScanStatus deliver(Scanner::Run& run, const RecordHandlers& handlers) {
+  // Cleared on every way out, a handler's exception included.
+  struct InScan {
+    bool& flag;
+    explicit InScan(bool& f) : flag(f) { flag = true; }
+    ~InScan() { flag = false; }
+    InScan(const InScan&) = delete;
+    InScan& operator=(const InScan&) = delete;
+  } in_scan(run.in_scan);
   take_found(run.state.found, HandlerCaller{handlers});
   run.handlers = &handlers;
-  scan_steps(run);
+  if (!run.io.run_ended) scan_steps(run);
   return run.end().status;
 }
 
 }  // namespace
 
-Scanner::Scanner(std::unique_ptr<Run> run) : run_(std::move(run)) {}
+Scanner::Scanner(std::unique_ptr<Run> run) : run_(std::move(run)), no_run_status_(out_of_memory) {}
 
-Scanner::Scanner(std::string_view source, std::string* listing) : run_(new_run(listing)) {
+Scanner::Scanner(std::string_view source, std::string* listing)
+    : run_(new_run(listing)), no_run_status_(out_of_memory) {
   if (run_ != nullptr) attach_memory_source(run_->io.source, source);
 }
 
@@ -168,23 +196,61 @@ Scanner Scanner::read(int descriptor, std::string* listing) {
   return Scanner(std::move(run));
 }
 
-Scanner::Scanner(Scanner&&) noexcept = default;
-Scanner& Scanner::operator=(Scanner&&) noexcept = default;
+// A scanner moved from in a handler of its own scan keeps its run, which the scan still reads,
+// and the scan ends; the scanner moved to has none.
+Scanner::Scanner(Scanner&& other) noexcept : no_run_status_(other.no_run_status_) {
+  if (other.run_ != nullptr && other.run_->in_scan) {
+    other.run_->end_reentered();
+    no_run_status_ = {status_reentered, 0};
+    return;
+  }
+  run_ = std::move(other.run_);
+  other.no_run_status_ = {status_moved_from, 0};
+}
+
+Scanner& Scanner::operator=(Scanner&& other) noexcept {
+  if (this == &other) return *this;
+  if (run_ != nullptr && run_->in_scan) {  // this one's scan is running: it ends, and stays
+    run_->end_reentered();
+    return *this;
+  }
+  if (other.run_ != nullptr && other.run_->in_scan) {
+    other.run_->end_reentered();
+    run_.reset();
+    no_run_status_ = {status_reentered, 0};
+    return *this;
+  }
+  run_ = std::move(other.run_);
+  no_run_status_ = other.no_run_status_;
+  other.no_run_status_ = {status_moved_from, 0};
+  return *this;
+}
+
 Scanner::~Scanner() = default;
 
+ScanStatus Scanner::status() const {
+  return run_ != nullptr ? run_->status() : no_run_status_;
+}
+
 const Record& Scanner::next() {
-  if (run_ == nullptr) return out_of_memory_end();
+  if (run_ == nullptr) return no_run_end(no_run_status_);
   Run& run = *run_;
+  if (run.in_scan) run.end_reentered();
   if (run.ended_given) return run.given;
-  if (take_next_record(run, [&run](const auto& record) { run.given = record; })) return run.given;
+  if (const Record* record = take_next_record(run)) return *record;
   run.given = run.end();
   run.ended_given = true;
   return run.given;
 }
 
 ScanStatus scan(Scanner& scanner, const RecordHandlers& handlers) {
-  if (scanner.run_ == nullptr) return std::get<EndRecord>(out_of_memory_end()).status;
-  return deliver(*scanner.run_, handlers);
+  if (scanner.run_ == nullptr) return scanner.no_run_status_;
+  Scanner::Run& run = *scanner.run_;
+  if (run.in_scan) {  // from a handler of the scan already running: that one ends
+    run.end_reentered();
+    return run.status();
+  }
+  return deliver(run, handlers);
 }
 
 // The callback forms hold their run where they are called: they need no memory of their own.

@@ -26,6 +26,10 @@ std::string_view status_text(int number) {
       return "the listing could not be written";
     case 162:
       return "input/output error";
+    case status_reentered:
+      return "a handler used the scanner of its own scan: the scan ended";
+    case status_moved_from:
+      return "the scanner was moved from";
     default:
       return "system error";
   }

@@ -44,8 +44,13 @@ void scan_word(ScanState& state, TextStreams& io, SymbolRecord& record) {
 }
 
 // The opening quote is current. A doubled quote stands for one quote; everything else, line ends
-// included, is taken as it comes, and characters past the 79th are dropped.
+// included, is taken as it comes, and characters past the 79th are dropped. A literal over
+// several lines has its spelling from the lines the line reader carried for it.
 void scan_quoted_literal(ScanState& state, TextStreams& io, SymbolRecord& record) {
+  if (state.found.wanted) {
+    state.carry_from = state.column;
+    state.carried_length = 0;
+  }
   int count = 0;
   auto keep = [&state, &count](std::uint8_t c) {
     if (count < max_string_length) {
@@ -62,9 +67,14 @@ void scan_quoted_literal(ScanState& state, TextStreams& io, SymbolRecord& record
     if (state.current_char != quote || io.run_ended) break;
     keep(quote);
   }
+  state.carry_from = 0;
   if (io.run_ended) {
     state.left_open = LeftOpen::string;
     return;
+  }
+  if (state.carried_length != 0 && carry_positions(state, io, 1, state.column - 1)) {
+    record.spelling = {reinterpret_cast<const char*>(state.carried.elements),
+                       static_cast<std::size_t>(state.carried_length)};
   }
   record.text = {state.string_text.data(), static_cast<std::size_t>(count)};
   if (count == 0) {
@@ -187,6 +197,20 @@ Step scan_step(ScanState& state, TextStreams& io) {
     record.last = place_of(state, state.column - (state.range_follows ? 2 : 1));
     record.end_offset = record.last.offset + 1;
     set_values(state, record);
+    if (record.spelling.empty()) {
+      const std::int32_t length = record.last.column - first_column + 1;
+      record.spelling = {
+          reinterpret_cast<const char*>(state.line_buffer.elements) + first_column - 1,
+          static_cast<std::size_t>(length)};
+    }
+    // A step's marks are those of its number or its empty literal.
+    for (int m = 0; m < state.found.mark_count; ++m) {
+      MarkRecord& mark = held<MarkRecord>(state.found.marks[static_cast<std::size_t>(m)]);
+      mark.first = record.first;
+      mark.last = record.last;
+      mark.end_offset = record.end_offset;
+      mark.marks_next_symbol = true;
+    }
     state.found.has_symbol = true;
   }
   return Step::symbol;

@@ -21,6 +21,7 @@ bool push_segment(LineOffsets& map, OffsetSegment segment) {
 
 bool start_line_offsets(LineOffsets& map, std::int64_t offset) {
   map.count = 0;
+  map.line_start = offset;
   return push_segment(map, {1, true, offset});
 }
 

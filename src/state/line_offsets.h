@@ -20,6 +20,7 @@ struct LineOffsets {
   OffsetSegment* segments = nullptr;
   std::size_t capacity = 0;
   std::size_t count = 0;
+  std::int64_t line_start = 0;  // the line's first byte
 
   LineOffsets() = default;
   LineOffsets(const LineOffsets&) = delete;

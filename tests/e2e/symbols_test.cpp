@@ -45,7 +45,8 @@ SymbolsResult run_symbols(const TempDir& dir, std::vector<std::string> arguments
 
 const std::string x_line =
     R"({"kind":"symbol","symbol":"ident","line":0,"column":1,"end_line":0,"end_column":1,)"
-    R"("offset":0,"end_offset":1,"word":"x","reserved":false})"
+    R"("offset":0,"end_offset":1,"word":"x","reserved":false,"source_line":1,"byte_column":1,)"
+    R"("end_source_line":1,"end_byte_column":1})"
     "\n";
 
 // What a file named "a.pas" holding "x" gives when its object names it.

@@ -37,7 +37,7 @@ TEST(JsonLines, NoLineIsLongerThanItsRoom) {
           << symbol_name_text(record.symbol) << " with a name of " << file_length;
       EXPECT_EQ(end[-1], '\n');
     }
-    const MarkRecord mark{widest_int, widest, false};
+    const MarkRecord mark{widest_int, widest, false, widest, widest, widest_offset, true};
     EXPECT_LE(static_cast<std::size_t>(write_mark_line(line.data(), mark, file) - line.data()),
               room);
   }
@@ -54,9 +54,13 @@ TEST(JsonLines, AppendedLinesAreTheWrittenOnes) {
   EXPECT_EQ(appended,
             "before\n"
             R"({"kind":"symbol","symbol":"stringt","line":0,"column":0,"end_line":0,)"
-            R"("end_column":0,"offset":0,"end_offset":0,"text":"it's","length":4})"
+            R"("end_column":0,"offset":0,"end_offset":0,"text":"it's","length":4,)"
+            R"("source_line":1,"byte_column":1,"end_source_line":1,"end_byte_column":1})"
             "\n"
-            R"({"kind":"mark","number":38,"line":1,"column":2,"offset":3,"shown":true})"
+            R"({"kind":"mark","number":38,"line":1,"column":2,"offset":3,"shown":true,)"
+            R"("source_line":2,"byte_column":4,"span_source_line":1,"span_byte_column":1,)"
+            R"("span_end_source_line":1,"span_end_byte_column":1,"span_offset":0,)"
+            R"("span_end_offset":0,"marks_next_symbol":false})"
             "\n");
 }
 

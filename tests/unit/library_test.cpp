@@ -59,6 +59,7 @@ std::vector<Kept> pulled(Scanner& scanner) {
     if (auto* symbol = std::get_if<SymbolRecord>(&kept.back().record)) {
       kept.back().text = std::string(symbol->text);
       symbol->text = {};
+      symbol->spelling = {};
     }
     if (std::holds_alternative<EndRecord>(record)) return kept;
   }
@@ -141,6 +142,7 @@ TEST(Library, PullFormGivesEveryRecordInOrderThenTheEnd) {
         [&called](const SymbolRecord& r) {
           SymbolRecord textless = r;
           textless.text = {};
+          textless.spelling = {};
           called.push_back({textless, std::string(r.text)});
         },
         [&called](const MarkRecord& r) {
@@ -212,9 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"AfterALineEnd", "x\r\n", {{0, 2, 3}, LeftOpen::nothing, {}}, "ident "},
         EndCase{"WithoutALineEnd",
                 "x\r\ny z",
-                {{1, 4, 6}, LeftOpen::nothing, {}},
+                {{1, 4, 6, 3}, LeftOpen::nothing, {}},
                 "ident ident ident "},
-        EndCase{"InAComment", "x (* y\r\nz", {{1, 2, 9}, LeftOpen::comment, {}}, "ident "},
+        EndCase{"InAComment", "x (* y\r\nz", {{1, 2, 9, 8}, LeftOpen::comment, {}}, "ident "},
         EndCase{"InAString", "x 'y\r\n", {{0, 5, 6}, LeftOpen::string, {}}, "ident "},
         EndCase{"AtACtrlZStartingALine",
                 "x\r\n\x1Ay\r\n",
