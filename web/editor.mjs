@@ -239,6 +239,8 @@ export function createEditor(parent, on) {
       ...historyKeymap,
     ]),
     EditorView.contentAttributes.of({
+      // Focusable in axe's terms too, so that the scroller it is in counts as reachable by keys.
+      tabindex: '0',
       'aria-label': 'Source',
       'aria-describedby': 'editor-help',
       spellcheck: 'false',

@@ -15,6 +15,7 @@
 
 namespace {
 
+using pascals::comparison::Comparison;
 using pascals::comparison::Difference;
 using pascals::comparison::Verdict;
 
@@ -32,17 +33,17 @@ void append_number(std::string& out, std::int64_t value) {
 
 // `"key":` then the value, after a comma unless it is the object's first.
 void append_key(std::string& out, std::string_view key) {
-  out += out.size() > 1 ? ",\"" : "\"";
+  out += out.back() == '{' ? "\"" : ",\"";
   out += key;
   out += "\":";
 }
 
-std::string difference_json(const Difference& difference) {
-  // The page has no exit status to judge: an output is accepted or a wrong answer.
-  const Verdict verdict = difference.found() ? Verdict::wrong_answer : Verdict::accepted;
-  std::string out = "{";
-  append_key(out, "verdict");
-  append_bytes(out, pascals::comparison::verdict_name(verdict));
+// One difference's fields, after `{` or a comma.
+void append_difference(std::string& out, const Difference& difference) {
+  append_key(out, "fault");
+  append_bytes(out, pascals::comparison::fault_name(difference.fault));
+  append_key(out, "rule");
+  append_bytes(out, pascals::comparison::fault_rule(difference.fault));
   append_key(out, "kind");
   append_bytes(out, pascals::comparison::line_kind_name(difference.kind));
   append_key(out, "output_line");
@@ -59,13 +60,31 @@ std::string difference_json(const Difference& difference) {
   append_number(out, difference.first_offset);
   append_key(out, "end_offset");
   append_number(out, difference.end_offset);
-  out += '}';
+}
+
+// The verdict, the first difference's fields (kind "none" when there is none) and every
+// difference in output order.
+std::string comparison_json(const Comparison& comparison) {
+  // The page has no exit status to judge: an output is accepted or a wrong answer.
+  const Verdict verdict = comparison.found() ? Verdict::wrong_answer : Verdict::accepted;
+  std::string out = "{";
+  append_key(out, "verdict");
+  append_bytes(out, pascals::comparison::verdict_name(verdict));
+  append_difference(out, comparison.found() ? comparison.differences.front() : Difference{});
+  out += ",\"differences\":[";
+  for (const Difference& difference : comparison.differences) {
+    if (out.back() == '}') out += ',';
+    out += '{';
+    append_difference(out, difference);
+    out += '}';
+  }
+  out += "]}";
   return out;
 }
 
 }  // namespace
 
-// The first difference between `received` and the console program's output for `source`, as a
+// Every difference between `received` and the console program's output for `source`, as a
 // JSON object ended by a NUL, in memory the caller releases with free().
 extern "C" EMSCRIPTEN_KEEPALIVE char* pascals_page_compare(const char* source,
                                                            std::size_t source_length,
@@ -73,7 +92,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* pascals_page_compare(const char* source,
                                                            std::size_t received_length) {
   const std::string_view source_bytes(source, source_length);
   const auto expectation = pascals::comparison::expect_listing(source_bytes);
-  const std::string json = difference_json(pascals::comparison::first_difference(
+  const std::string json = comparison_json(pascals::comparison::compare(
       source_bytes, expectation, std::string_view(received, received_length)));
   auto* answer = static_cast<char*>(std::malloc(json.size() + 1));
   if (answer != nullptr) std::memcpy(answer, json.c_str(), json.size() + 1);

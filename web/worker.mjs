@@ -6,7 +6,8 @@
 // {files, recordsOf}, it answers {records}: the table of the symbols and marks of the file named
 // `recordsOf` (see records.mjs), as the same scanner makes them. Posted {compare: {source,
 // received}} (bytes both), it answers {difference}: how `received` differs from the console
-// program's output for `source`, by the judge's comparison (see compare.mjs).
+// program's output for `source`, by the judge's comparison (see compare.mjs); `received` may be
+// a list of bytes, answered {answers}, one comparison each.
 import { bytesToLatin1 } from './encodings.mjs';
 
 Module.noInitialRun = true;
@@ -75,20 +76,53 @@ function bytesIn(bytes) {
   return at;
 }
 
-// The module's answer, a JSON object of printable ASCII ended by a NUL; the bytes it holds are
-// its strings' code units.
-function postDifference({ source, received }) {
-  const sourceAt = bytesIn(source);
+// The line end of each output line in `bytes` that a difference falls on: 'CR LF', 'LF', 'CR'
+// (a CR not before LF ends no line of the comparison's, so it shows only as the last byte) or
+// '' where the output ends without one; found in one pass over the bytes.
+function lineEnds(bytes, differences) {
+  const wanted = differences.map((difference) => difference.output_line);
+  const ends = new Map();
+  let line = 1;
+  let next = 0;
+  const sorted = [...new Set(wanted)].sort((a, b) => a - b);
+  for (let at = 0; next < sorted.length && at <= bytes.length; ++line) {
+    const lf = bytes.indexOf(10, at);
+    const end = lf < 0 ? bytes.length : lf;
+    if (line === sorted[next]) {
+      ends.set(line, lf < 0 ? '' : end > at && bytes[end - 1] === 13 ? 'CR LF' : 'LF');
+      ++next;
+    }
+    if (lf < 0) break;
+    at = lf + 1;
+  }
+  for (const difference of differences) difference.received_end = ends.get(difference.output_line) ?? '';
+}
+
+// The module's comparison of `received` with the console program's output for `source`: its
+// answer, a JSON object of printable ASCII ended by a NUL whose bytes are its strings' code units,
+// with the line end of each received line that differs.
+function comparison(sourceAt, sourceLength, received) {
   const receivedAt = bytesIn(received);
   const types = ['number', 'number', 'number', 'number'];
-  const args = [sourceAt, source.length, receivedAt, received.length];
+  const args = [sourceAt, sourceLength, receivedAt, received.length];
   const at = Module.ccall('pascals_page_compare', 'number', types, args);
-  Module._free(sourceAt);
   Module._free(receivedAt);
   if (!at) throw new Error('no memory for the comparison');
   const json = bytesToLatin1(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
   Module._free(at);
-  self.postMessage({ difference: JSON.parse(json) });
+  const answer = JSON.parse(json);
+  lineEnds(received, answer.differences);
+  return answer;
+}
+
+// Each of the readings of an output in `received` (one, or several: the ways a pasted text may
+// stand for bytes) compared; the answers in their order.
+function postDifference({ source, received }) {
+  const sourceAt = bytesIn(source);
+  const readings = Array.isArray(received) ? received : [received];
+  const answers = readings.map((bytes) => comparison(sourceAt, source.length, bytes));
+  Module._free(sourceAt);
+  self.postMessage({ difference: answers[0], answers });
 }
 
 Module.onAbort = (what) => self.postMessage({ failure: String(what) });

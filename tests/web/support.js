@@ -84,7 +84,8 @@ function runScannerWorker(message) {
 }
 
 // The page's comparison, by its scanner under node, of `received` with the console program's
-// output for `source` (bytes both): the difference the worker answers.
+// output for `source` (bytes both): the worker's answer, the first difference's fields and
+// every difference in `differences`.
 async function comparePageScanner(source, received) {
   const answer = await runScannerWorker({ files: [], compare: { source, received } });
   if (answer.failure !== undefined) throw new Error(answer.failure);
