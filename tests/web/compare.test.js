@@ -90,39 +90,33 @@ after(() => browser.close());
 // UTF-8.
 const source = Buffer.from("program p;\r\nvar s: char;\r\nbegin s := '\xc3\xa9' end.\r\n", 'latin1');
 
-const comparedCount = () => Number(document.getElementById('compare-result').dataset.compared || 0);
+const { comparedAfter, openOutput } = support;
 
-// Runs `action` and waits until the comparison it starts is shown.
-async function comparedAfter(page, action) {
-  const done = await page.evaluate(comparedCount);
-  await action();
-  await page.waitForFunction(`(${comparedCount})() > ${done}`);
-}
+const comparingPage = (compared = source) => support.comparingPage(browser, compared);
 
-// The page with `source` listed and the comparison's panel open.
-async function comparingPage(compared = source) {
-  const page = await support.freshPage(browser);
-  await support.openSource(page, compared);
-  await page.click('#compare summary');
-  return page;
-}
-
-const paste = (page, text) => comparedAfter(page, () => page.fill('#compare-text', text));
-
-const openOutput = (page, bytes) =>
-  comparedAfter(page, () =>
-    page.setInputFiles('#compare-file', { name: 'out.txt', mimeType: 'text/plain', buffer: bytes }),
-  );
+const paste = support.pasteOutput;
 
 const verdict = (page) => page.textContent('#compare-verdict strong');
 
-// The expected and received lines as shown: their text, and the bytes shown by their values.
+// The expected and received lines as shown: their text (a blank shown as a dot read as a blank,
+// a byte shown by its value as that byte), the bytes shown by their values, the line end shown.
 const shownLines = (page) =>
   page.$$eval('.compare-lines code', (codes) =>
-    codes.map((code) => ({
-      text: code.textContent,
-      bytes: [...code.querySelectorAll('.byte')].map((box) => box.textContent),
-    })),
+    codes.map((code) => {
+      let text = '';
+      const read = (node) => {
+        if (node.nodeType === Node.TEXT_NODE) text += node.data;
+        else if (node.classList.contains('blank')) text += ' ';
+        else if (node.classList.contains('byte')) text += String.fromCharCode(/byte (\d+)/.exec(node.title)[1]);
+        else if (!node.classList.contains('line-end')) node.childNodes.forEach(read);
+      };
+      code.childNodes.forEach(read);
+      return {
+        text,
+        bytes: [...code.querySelectorAll('.byte')].map((box) => box.textContent),
+        lineEnd: code.querySelector('.line-end').textContent,
+      };
+    }),
   );
 
 test('the right output pasted is accepted; a paste keeps the UTF-8 of the source', async () => {
@@ -144,8 +138,8 @@ test("`colon egl` for `:=`: wrong, the judge's explanation, both lines, `:=` lin
   assert.equal(await verdict(page), 'wrong-answer');
   assert.equal(await page.textContent('#compare-result .explanation'), expected.explanation);
   assert.deepEqual(await shownLines(page), [
-    { text: expected.expected, bytes: [] },
-    { text: expected.received, bytes: [] },
+    { text: expected.expected, bytes: [], lineEnd: 'CR LF' },
+    { text: expected.received, bytes: [], lineEnd: 'CR LF' },
   ]);
   assert.ok(expected.received.includes('colon egl'));
   await page.click('.difference-link');

@@ -192,7 +192,37 @@ async function downloaded(page) {
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
 }
 
+const comparedCount = () => Number(document.getElementById('compare-result').dataset.compared || 0);
+
+// Runs `action` and waits until the comparison it starts is shown.
+async function comparedAfter(page, action) {
+  const done = await page.evaluate(comparedCount);
+  await action();
+  await page.waitForFunction(`(${comparedCount})() > ${done}`);
+}
+
+// A page of its own with `source` listed and the comparison's panel open.
+async function comparingPage(browser, source, options = {}) {
+  const page = await freshPage(browser, options);
+  await openSource(page, source);
+  await page.click('#compare summary');
+  return page;
+}
+
+// `text` pasted into the comparison's text area, or `bytes` opened as the output file, and the
+// comparison shown.
+const pasteOutput = (page, text) => comparedAfter(page, () => page.fill('#compare-text', text));
+
+const openOutput = (page, bytes, name = 'out.txt') =>
+  comparedAfter(page, () =>
+    page.setInputFiles('#compare-file', { name, mimeType: 'text/plain', buffer: bytes }),
+  );
+
 module.exports = {
+  comparedAfter,
+  comparingPage,
+  pasteOutput,
+  openOutput,
   shown,
   downloaded,
   drawnCurrent,
