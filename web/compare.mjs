@@ -6,7 +6,7 @@
 // the output kept.
 import { pastedBytes, pastedLatin1 } from './encodings.mjs';
 import { $, state } from './state.mjs';
-import { workerAddress } from './program.mjs';
+import { judgingAddress } from './program.mjs';
 import { bytesText, editorRange } from './ranges.mjs';
 import { afterFrame, elementRange, outputLineElement, setListingHighlight, showInListing } from './view.mjs';
 import { differenceItem, element } from './differences.mjs';
@@ -192,26 +192,34 @@ export function compareListed() {
   const doubtful = pasted && readings.length > 1 && hasHighBytes(source.bytes);
   const used = doubtful ? readings : readings.slice(0, 1);
   const note = pasted && hasHighBytes(source.bytes) ? pasteNote(doubtful) : '';
-  const worker = new Worker(workerAddress);
-  worker.onmessage = ({ data }) => {
-    worker.terminate();
-    if (token !== state.compareToken) return;
-    if (!data.answers) {
-      showFailure(data.failure);
-      return;
-    }
-    const k = bestAnswer(data.answers);
-    showComparison(source, data.answers[k], used[k].what, note);
-  };
-  worker.onerror = (event) => {
-    worker.terminate();
-    if (token === state.compareToken) showFailure(event.message);
-  };
   // Copies handed over, not cloned: the page keeps its own.
   const received = used.map((reading) => reading.bytes.slice());
   const sourceBytes = source.bytes.slice();
   const buffers = [sourceBytes.buffer, ...received.map((bytes) => bytes.buffer)];
-  worker.postMessage({ files: [], compare: { source: sourceBytes, received } }, buffers);
+  judgingAddress().then(
+    (address) => {
+      if (token !== state.compareToken) return;
+      const worker = new Worker(address);
+      worker.onmessage = ({ data }) => {
+        worker.terminate();
+        if (token !== state.compareToken) return;
+        if (!data.answers) {
+          showFailure(data.failure);
+          return;
+        }
+        const k = bestAnswer(data.answers);
+        showComparison(source, data.answers[k], used[k].what, note);
+      };
+      worker.onerror = (event) => {
+        worker.terminate();
+        if (token === state.compareToken) showFailure(event.message);
+      };
+      worker.postMessage({ files: [], compare: { source: sourceBytes, received } }, buffers);
+    },
+    (error) => {
+      if (token === state.compareToken) showFailure(error.message);
+    },
+  );
 }
 
 function pasteNote(doubtful) {

@@ -71,14 +71,14 @@ const pageAddress = `file://${path.join(site, 'index.html')}`;
 // tests under node.
 const pageModule = (name) => import(path.join(build, 'web/page', name));
 
-// The page's own scanner (site/scanner.js) run under node as the page runs it in a worker, on
-// `message`: resolves to its answer.
-function runScannerWorker(message) {
-  const text = fs.readFileSync(path.join(site, 'scanner.js'), 'utf8');
+// One of the page's worker programs (site/scanner.js, or site/judging.js) run under node as the
+// page runs it in a worker, on `message`: resolves to its answer.
+function runScannerWorker(message, module = 'scanner') {
+  const text = fs.readFileSync(path.join(site, `${module}.js`), 'utf8');
   return new Promise((resolve) => {
     const self = { location: { href: 'blob:' }, postMessage: resolve };
     const globals = { self, importScripts() {}, atob, WebAssembly, TextEncoder, TextDecoder };
-    vm.runInContext(`${text}\nscannerWorker()`, vm.createContext(globals));
+    vm.runInContext(`${text}\n${module}Worker()`, vm.createContext(globals));
     self.onmessage({ data: message });
   });
 }
@@ -87,7 +87,7 @@ function runScannerWorker(message) {
 // output for `source` (bytes both): the worker's answer, the first difference's fields and
 // every difference in `differences`.
 async function comparePageScanner(source, received) {
-  const answer = await runScannerWorker({ files: [], compare: { source, received } });
+  const answer = await runScannerWorker({ files: [], compare: { source, received } }, 'judging');
   if (answer.failure !== undefined) throw new Error(answer.failure);
   return answer.difference;
 }
