@@ -201,11 +201,18 @@ async function main() {
 async function measure() {
   if (!fs.existsSync(makeSource)) throw new Error(`${makeSource} is not built`);
   const generate = (mb) => spawnSync(makeSource, [String(mb)], { maxBuffer: 1 << 30 }).stdout;
+  // What the page loads to show its first listing, and what it loads when first asked for.
+  const later = ['judging.js'];
   const files = fs.readdirSync(support.site);
   const sizes = files.map((file) => [file, fs.statSync(path.join(support.site, file)).size]);
-  const total = sizes.reduce((sum, [, size]) => sum + size, 0);
-  console.log(`the page's files: ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
-  console.log(`  ${sizes.map(([file, size]) => `${file} ${size}`).join(', ')}`);
+  for (const [what, part] of [
+    ['to show its first listing', sizes.filter(([file]) => !later.includes(file))],
+    ['when first asked for', sizes.filter(([file]) => later.includes(file))],
+  ]) {
+    const total = part.reduce((sum, [, size]) => sum + size, 0);
+    console.log(`the page's files ${what}: ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
+    console.log(`  ${part.map(([file, size]) => `${file} ${size}`).join(', ')}`);
+  }
 
   const browser = await support.launchChromium();
   try {

@@ -49,16 +49,6 @@ function sourceLink(difference, source) {
   return button;
 }
 
-// The differences by fault, the fault with most first, then in output order.
-function byFault(differences) {
-  const groups = new Map();
-  for (const difference of differences) {
-    if (!groups.has(difference.fault)) groups.set(difference.fault, []);
-    groups.get(difference.fault).push(difference);
-  }
-  return [...groups.values()].sort((a, b) => b.length - a.length);
-}
-
 // Draws `differences` into `list` a slice at a time, while the comparison shown is `token`'s.
 function drawSlices(list, differences, source, token) {
   let at = 0;
@@ -72,21 +62,24 @@ function drawSlices(list, differences, source, token) {
   slice();
 }
 
-function faultGroup(differences, source, token) {
-  const [{ fault, rule }] = differences;
-  const heading = element('h3', '', element('code', '', fault), ` ${plural(differences.length, 'difference', 'differences')}`);
+function faultGroup({ fault, rule, count, differences }, source, token) {
+  const heading = element('h3', '', element('code', '', fault), ` ${plural(count, 'difference', 'differences')}`);
   const list = element('ol', 'differences');
   const group = element('section', 'fault', heading, element('p', 'rule', rule), list);
   group.dataset.fault = fault;
   drawSlices(list, differences.slice(0, firstShown), source, token);
+  const unsent = count - differences.length;
+  const rest = unsent > 0 ? ` (${plural(unsent, 'other is', 'others are')} not shown)` : '';
   if (differences.length > firstShown) {
-    const more = element('button', 'more', `Show the other ${differences.length - firstShown}`);
+    const more = element('button', 'more', `Show ${differences.length - firstShown} more${rest}`);
     more.type = 'button';
     more.addEventListener('click', () => {
       more.remove();
       drawSlices(list, differences.slice(firstShown), source, token);
     });
     group.append(more);
+  } else if (unsent > 0) {
+    group.append(element('p', 'more', `${plural(unsent, 'other is', 'others are')} not shown.`));
   }
   return group;
 }
@@ -105,9 +98,9 @@ function clearShownDifference() {
 
 function showComparison(source, answer, what, note) {
   clearShownDifference();
-  const { differences } = answer;
+  const { faults, count } = answer;
   state.comparison = { source, answer };
-  const found = differences.length > 0;
+  const found = count > 0;
   const verdict = element('strong', '', answer.verdict);
   verdictLine.replaceChildren('Verdict: ', verdict, ` for ${what}.`);
   verdictLine.className = found ? 'wrong' : 'accepted';
@@ -117,11 +110,10 @@ function showComparison(source, answer, what, note) {
   if (!found) {
     parts.push(element('p', '', "It is the console program's output for this source."));
   } else {
-    const groups = byFault(differences);
-    const names = groups.map((group) => `${group[0].fault} (${group.length})`).join(', ');
-    const count = `${plural(differences.length, 'difference', 'differences')}`;
-    parts.push(element('p', 'faults', `${count}, of ${plural(groups.length, 'fault', 'faults')}: ${names}.`));
-    parts.push(...groups.map((group) => faultGroup(group, source, state.compareToken)));
+    const names = faults.map((group) => `${group.fault} (${group.count})`).join(', ');
+    const counted = `${plural(count, 'difference', 'differences')}, of ${plural(faults.length, 'fault', 'faults')}`;
+    parts.push(element('p', 'faults', `${counted}: ${names}.`));
+    parts.push(...faults.map((group) => faultGroup(group, source, state.compareToken)));
   }
   result.replaceChildren(...parts);
   result.dataset.compared = state.compareToken;
@@ -175,7 +167,7 @@ const hasHighBytes = (bytes) => bytes.some((byte) => byte > 0x7f);
 function bestAnswer(answers) {
   let best = 0;
   answers.forEach((answer, k) => {
-    if (answer.differences.length < answers[best].differences.length) best = k;
+    if (answer.count < answers[best].count) best = k;
   });
   return best;
 }

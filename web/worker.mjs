@@ -7,8 +7,12 @@
 // `recordsOf` (see records.mjs), as the same scanner makes them. Posted {compare: {source,
 // received}} (bytes both), it answers {difference}: how `received` differs from the console
 // program's output for `source`, by the judge's comparison (see compare.mjs); `received` may be
-// a list of bytes, answered {answers}, one comparison each.
+// a list of bytes, answered {answers}, one comparison each: the verdict, the first difference's
+// fields, the count of differences and their faults (see faults.mjs).
 import { bytesToLatin1 } from './encodings.mjs';
+import { faultGroups } from './faults.mjs';
+
+const keptPerFault = 200; // the differences of a fault handed to the page
 
 Module.noInitialRun = true;
 
@@ -110,8 +114,10 @@ function comparison(sourceAt, sourceLength, received) {
   if (!at) throw new Error('no memory for the comparison');
   const json = bytesToLatin1(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
   Module._free(at);
-  const answer = JSON.parse(json);
-  lineEnds(received, answer.differences);
+  const { differences, ...answer } = JSON.parse(json);
+  answer.count = differences.length;
+  answer.faults = faultGroups(differences, keptPerFault);
+  lineEnds(received, answer.faults.flatMap((group) => group.differences));
   return answer;
 }
 

@@ -80,6 +80,42 @@ test('pasted text: each line end becomes CR LF, characters as the editor writes 
   }
 });
 
+test("a comparison's differences grouped by fault: most first, each kept up to its bound", async () => {
+  const { faultGroups } = await support.pageModule('faults.mjs');
+  const made = (fault, line) => ({ fault, rule: `${fault}'s rule`, output_line: line });
+  const table = [
+    [[], 3, []],
+    [[made('a', 4)], 3, [['a', 1, [4]]]],
+    // b has more than a: first; of equal counts, the one met first first.
+    [[made('a', 4), made('b', 5), made('b', 6), made('c', 7)], 3, [['b', 2, [5, 6]], ['a', 1, [4]], ['c', 1, [7]]]],
+    // Counted whole, kept to the bound.
+    [[1, 2, 3, 4, 5].map((line) => made('a', line)), 2, [['a', 5, [1, 2]]]],
+  ];
+  for (const [differences, kept, expected] of table) {
+    const groups = faultGroups(differences, kept);
+    assert.deepEqual(
+      groups.map((group) => [group.fault, group.count, group.differences.map((d) => d.output_line)]),
+      expected,
+    );
+    for (const group of groups) assert.equal(group.rule, `${group.fault}'s rule`);
+  }
+});
+
+test('pasted text read one byte a character: line ends CR LF, a character above U+00FF none', async () => {
+  const { pastedLatin1 } = await support.pageModule('encodings.mjs');
+  const table = [
+    ['a\nb\r\n\u00e9', 'a\r\nb\r\n\xe9'],
+    ['\uf7e9\rx', '\xe9\r\nx'],
+    ['\u0100', null],
+    ['', ''],
+  ];
+  for (const [text, bytes] of table) {
+    const made = pastedLatin1(text);
+    const expected = bytes === null ? null : Buffer.from(bytes, 'latin1');
+    assert.deepEqual(made === null ? null : Buffer.from(made), expected, JSON.stringify(text));
+  }
+});
+
 let browser;
 before(async () => {
   browser = await support.launchChromium();

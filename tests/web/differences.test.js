@@ -44,14 +44,11 @@ test('every difference under its fault, with the rule; the column that differs m
       count: group.querySelectorAll('.difference').length,
     })),
   );
-  const counts = new Map();
-  for (const { fault, rule } of answer.differences) {
-    counts.set(fault, { fault, rule, count: (counts.get(fault)?.count || 0) + 1 });
-  }
-  assert.ok(answer.differences.length > 0);
+  assert.ok(answer.count > 0);
   assert.deepEqual(
-    drawn.sort((a, b) => a.fault.localeCompare(b.fault)),
-    [...counts.values()].sort((a, b) => a.fault.localeCompare(b.fault)),
+    drawn,
+    // Made in the scanner's context under node: its objects compared by their fields.
+    JSON.parse(JSON.stringify(answer.faults.map(({ fault, rule, count }) => ({ fault, rule, count })))),
   );
   // The first difference's rows: the expected line's end marked where the received line goes on
   // with a blank, shown as a dot and marked.
