@@ -241,6 +241,15 @@ function forget() {
 
 const byteCount = (bytes) => plural(bytes.length, 'byte', 'bytes');
 
+// `bytes`, an output named `name`, compared byte for byte with each listing, the panel open.
+export function compareWith(bytes, name) {
+  ++state.receiveToken;
+  clearTimeout(state.pasteTimer);
+  pasteArea.value = '';
+  $('compare').open = true;
+  receive([{ bytes, what: `the file ${name} (${byteCount(bytes)}, compared byte for byte)` }], false);
+}
+
 // The readings of a pasted text: its characters as UTF-8, as the editor writes them, and, where
 // that differs, one byte each (ISO 8859-1, as the listing shows its bytes).
 function pastedReadings(text) {

@@ -7,6 +7,7 @@ import { createEditor } from './editor.mjs';
 import { connectLegend } from './legend.mjs';
 import { connectLinks, hoverEnded, pointAt, recordHelp } from './links.mjs';
 import { connectPanes, paneScrolled } from './panes.mjs';
+import { connectPractice } from './practice.mjs';
 import { editorSource, startRun } from './runs.mjs';
 import { $, state } from './state.mjs';
 
@@ -21,6 +22,7 @@ connectPanes();
 connectLegend();
 connectSources();
 connectComparison();
+connectPractice();
 $('record').textContent = recordHelp;
 openAddress(true);
 

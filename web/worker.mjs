@@ -8,8 +8,11 @@
 // received}} (bytes both), it answers {difference}: how `received` differs from the console
 // program's output for `source`, by the judge's comparison (see compare.mjs); `received` may be
 // a list of bytes, answered {answers}, one comparison each: the verdict, the first difference's
-// fields, the count of differences and their faults (see faults.mjs).
-import { bytesToLatin1 } from './encodings.mjs';
+// fields, the count of differences and their faults (see faults.mjs). Posted {cases: {count,
+// seed}}, it answers {cases}: the practice set's cases; posted {judge: [{source, received,
+// report}]}, {answers, rules}: each output judged, and every fault's rule, against the listing of its source or, for report >
+// 0, against that run-time error report. The last three are the judging module's (judging.js).
+import { bytesToLatin1, latin1ToBytes } from './encodings.mjs';
 import { faultGroups } from './faults.mjs';
 
 const keptPerFault = 200; // the differences of a fault handed to the page
@@ -80,6 +83,15 @@ function bytesIn(bytes) {
   return at;
 }
 
+// The module's answer at `at`, a JSON object of printable ASCII ended by a NUL whose bytes are
+// its strings' code units, read and released.
+function takeJson(at) {
+  if (!at) throw new Error('no memory for the judging');
+  const json = bytesToLatin1(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
+  Module._free(at);
+  return JSON.parse(json);
+}
+
 // The line end of each output line in `bytes` that a difference falls on: 'CR LF', 'LF', 'CR'
 // (a CR not before LF ends no line of the comparison's, so it shows only as the last byte) or
 // '' where the output ends without one; found in one pass over the bytes.
@@ -105,16 +117,13 @@ function lineEnds(bytes, differences) {
 // The module's comparison of `received` with the console program's output for `source`: its
 // answer, a JSON object of printable ASCII ended by a NUL whose bytes are its strings' code units,
 // with the line end of each received line that differs.
-function comparison(sourceAt, sourceLength, received) {
+function comparison(sourceAt, sourceLength, received, report = 0) {
   const receivedAt = bytesIn(received);
-  const types = ['number', 'number', 'number', 'number'];
-  const args = [sourceAt, sourceLength, receivedAt, received.length];
+  const types = ['number', 'number', 'number', 'number', 'number'];
+  const args = [sourceAt, sourceLength, receivedAt, received.length, report];
   const at = Module.ccall('pascals_page_compare', 'number', types, args);
   Module._free(receivedAt);
-  if (!at) throw new Error('no memory for the comparison');
-  const json = bytesToLatin1(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
-  Module._free(at);
-  const { differences, ...answer } = JSON.parse(json);
+  const { differences, ...answer } = takeJson(at);
   answer.count = differences.length;
   answer.faults = faultGroups(differences, keptPerFault);
   lineEnds(received, answer.faults.flatMap((group) => group.differences));
@@ -129,6 +138,26 @@ function postDifference({ source, received }) {
   const answers = readings.map((bytes) => comparison(sourceAt, source.length, bytes));
   Module._free(sourceAt);
   self.postMessage({ difference: answers[0], answers });
+}
+
+// The practice set's cases: the error cases and `count` generated ones of `seed`, each source as
+// bytes.
+function postCases({ count, seed }) {
+  const made = takeJson(Module.ccall('pascals_page_cases', 'number', ['number', 'number'], [count, seed]));
+  const cases = made.map((c) => ({ ...c, source: latin1ToBytes(c.source) }));
+  self.postMessage({ cases }, cases.map((c) => c.source.buffer));
+}
+
+// Each of a practice set's outputs judged: {source, received, report} each, answered in order.
+function postJudged(outputs) {
+  const answers = outputs.map(({ source, received, report }) => {
+    const sourceAt = bytesIn(source);
+    const answer = comparison(sourceAt, source.length, received, report);
+    Module._free(sourceAt);
+    return answer;
+  });
+  const rules = takeJson(Module.ccall('pascals_page_faults', 'number', [], []));
+  self.postMessage({ answers, rules });
 }
 
 Module.onAbort = (what) => self.postMessage({ failure: String(what) });
@@ -146,6 +175,14 @@ self.onmessage = async ({ data }) => {
   }
   if (data.compare) {
     postDifference(data.compare);
+    return;
+  }
+  if (data.cases) {
+    postCases(data.cases);
+    return;
+  }
+  if (data.judge) {
+    postJudged(data.judge);
     return;
   }
   if (data.recordsOf) {
