@@ -107,6 +107,17 @@ function showComparison(source, answer, what, note) {
   summaryVerdict.textContent = `: ${answer.verdict}`;
   result.classList.remove('stale');
   const parts = note ? [element('p', 'note', note)] : [];
+  const { listedLines } = answer;
+  if (found && listedLines && listedLines.listed >= 3 && 2 * listedLines.shared < listedLines.listed) {
+    const { listed, shared } = listedLines;
+    parts.push(
+      element(
+        'p',
+        'note another',
+        `Of its ${listed} listed lines, ${shared} are this source's: is it the output for another source?`,
+      ),
+    );
+  }
   if (!found) {
     parts.push(element('p', '', "It is the console program's output for this source."));
   } else {
@@ -187,7 +198,8 @@ export function compareListed() {
   // Copies handed over, not cloned: the page keeps its own.
   const received = used.map((reading) => reading.bytes.slice());
   const sourceBytes = source.bytes.slice();
-  const buffers = [sourceBytes.buffer, ...received.map((bytes) => bytes.buffer)];
+  const expected = state.listed.output.slice();
+  const buffers = [sourceBytes.buffer, expected.buffer, ...received.map((bytes) => bytes.buffer)];
   judgingAddress().then(
     (address) => {
       if (token !== state.compareToken) return;
@@ -206,7 +218,7 @@ export function compareListed() {
         worker.terminate();
         if (token === state.compareToken) showFailure(event.message);
       };
-      worker.postMessage({ files: [], compare: { source: sourceBytes, received } }, buffers);
+      worker.postMessage({ files: [], compare: { source: sourceBytes, received, expected } }, buffers);
     },
     (error) => {
       if (token === state.compareToken) showFailure(error.message);

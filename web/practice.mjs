@@ -197,7 +197,11 @@ function faultSection({ fault, rule, cases, smallest }) {
   ];
   const where = c.report ? `${c.name}, an error case` : `${c.name} (${plural(c.source.length, 'byte', 'bytes')})`;
   parts.push(element('p', '', `The smallest source that shows it: ${where}.`));
-  if (c.source.length) parts.push(element('pre', 'practice-source', text(c.source)));
+  if (c.source.length) {
+    const shown = element('pre', 'practice-source', text(c.source));
+    shown.tabIndex = 0; // it scrolls: the keys reach it
+    parts.push(shown);
+  }
   if (group.first !== undefined) parts.push(element('p', '', `Its first line on standard error: ${group.first}`));
   const [first] = group.differences;
   if (first) parts.push(element('ol', 'differences', differenceItem(first, null)));

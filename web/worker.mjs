@@ -14,6 +14,7 @@
 // 0, against that run-time error report. The last three are the judging module's (judging.js).
 import { bytesToLatin1, latin1ToBytes } from './encodings.mjs';
 import { faultGroups } from './faults.mjs';
+import { listedLinesShared } from './output.mjs';
 
 const keptPerFault = 200; // the differences of a fault handed to the page
 
@@ -130,13 +131,21 @@ function comparison(sourceAt, sourceLength, received, report = 0) {
   return answer;
 }
 
-// Each of the readings of an output in `received` (one, or several: the ways a pasted text may
+// Each of the readings of an output in `received`, with `expected` (the console program's output
+// for `source`, when given) the count of its listed lines that are this source's, (one, or several: the ways a pasted text may
 // stand for bytes) compared; the answers in their order.
-function postDifference({ source, received }) {
+function postDifference({ source, received, expected }) {
   const sourceAt = bytesIn(source);
   const readings = Array.isArray(received) ? received : [received];
   const answers = readings.map((bytes) => comparison(sourceAt, source.length, bytes));
   Module._free(sourceAt);
+  // With the expected output at hand: how many of each reading's listed lines are this source's.
+  if (expected) {
+    const expectedText = bytesToLatin1(expected);
+    readings.forEach((bytes, k) => {
+      answers[k].listedLines = listedLinesShared(expectedText, bytesToLatin1(bytes));
+    });
+  }
   self.postMessage({ difference: answers[0], answers });
 }
 

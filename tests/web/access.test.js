@@ -16,6 +16,23 @@ before(async () => {
 });
 after(() => browser.close());
 
+// A practice set's folder of two cases run: the wide source's output right, and wrong.
+function practiceFolder() {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const top = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'pascals-access-'));
+  const cases = [{ name: 'generated/1-wide', report: 0 }, { name: 'generated/2-wide', report: 0 }];
+  fs.writeFileSync(path.join(top, 'practice.json'), JSON.stringify({ seed: 1, count: 2, cases }));
+  const right = support.runOnSource(wide).output;
+  cases.forEach(({ name }, k) => {
+    const folder = path.join(top, 'cases', name);
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, 'source.pas'), wide);
+    fs.writeFileSync(path.join(folder, 'output.txt'), k ? right.toString('latin1').replace('becomes', 'colon egl') : right, 'latin1');
+  });
+  return top;
+}
+
 const wide = Buffer.from(`program p;\r\n(* ${'x'.repeat(300)} *)\r\nx := 1 $ '';\r\n`, 'latin1');
 
 const sizes = [{ width: 1280, height: 800 }, { width: 390, height: 844 }];
@@ -50,6 +67,11 @@ for (const [viewport, colorScheme] of sizes.flatMap((size) => [[size, 'light'], 
     await support.pasteOutput(page, right.replace('becomes', 'colon egl'));
     await page.click('.difference-link');
     assert.deepEqual(await violations(), [], 'with a difference of the wide source shown');
+    await page.click('#practice summary');
+    await page.setInputFiles('#practice-folder', practiceFolder());
+    await page.waitForFunction(() => document.getElementById('practice-report').dataset.judged);
+    assert.equal(await page.textContent('.practice-total'), '1 passed, 1 failed');
+    assert.deepEqual(await violations(), [], 'with a practice set judged');
   });
 }
 

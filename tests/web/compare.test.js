@@ -116,6 +116,22 @@ test('pasted text read one byte a character: line ends CR LF, a character above 
   }
 });
 
+test("the listed lines an output shares with the expected one, whatever their numbers", async () => {
+  const { listedLinesShared } = await support.pageModule('output.mjs');
+  const expected = '\r\nPascal-S\r\n    0  program p;\r\nprogramsy ident semicolon \r\n    1  begin end.\r\n';
+  const table = [
+    [expected, { listed: 2, shared: 2 }],
+    [expected.replace(/\r\n/g, '\n'), { listed: 2, shared: 2 }],
+    // Numbers of another width: the same lines.
+    [expected.replace('    0', '   0'), { listed: 2, shared: 2 }],
+    ['    0  program q;\r\n    1  begin end.\r\n    2  x\r\n', { listed: 3, shared: 1 }],
+    ['', { listed: 0, shared: 0 }],
+  ];
+  for (const [received, counts] of table) {
+    assert.deepEqual({ ...listedLinesShared(expected, received) }, counts, JSON.stringify(received));
+  }
+});
+
 let browser;
 before(async () => {
   browser = await support.launchChromium();
@@ -217,6 +233,17 @@ test('an opened file is compared byte for byte: LF line ends, E9 for UTF-8 C3 A9
 
   await openOutput(page, output);
   assert.equal(await verdict(page), 'accepted');
+  assert.deepEqual(page.errors, []);
+});
+
+test("another source's output: the page asks whether it is", async () => {
+  const page = await comparingPage();
+  const other = Buffer.from('program q;\r\nvar t: integer;\r\nvar u: real;\r\nbegin end.\r\n', 'latin1');
+  await openOutput(page, consoleOutput(other));
+  assert.equal(await verdict(page), 'wrong-answer');
+  assert.match(await page.textContent('#compare-result .another'), /^Of its 4 listed lines, 0 are this source's: is it the output for another source\?$/);
+  await openOutput(page, consoleOutput(source));
+  assert.equal(await page.$('#compare-result .another'), null);
   assert.deepEqual(page.errors, []);
 });
 
