@@ -192,7 +192,7 @@ function caseButton(c) {
 function faultSection({ fault, rule, cases, smallest }) {
   const { case: c, group } = smallest;
   const parts = [
-    element('h3', '', element('code', '', fault), ` in ${plural(cases, 'case', 'cases')}`),
+    element('h2', '', element('code', '', fault), ` in ${plural(cases, 'case', 'cases')}`),
     element('p', 'rule', rule),
   ];
   const where = c.report ? `${c.name}, an error case` : `${c.name} (${plural(c.source.length, 'byte', 'bytes')})`;

@@ -191,11 +191,11 @@ test('the keyboard alone opens an example and reaches a mark', async () => {
   const order = [];
   const before = await editorText(page);
   // Tab moves through the page, the source included, and types nothing into it.
-  for (let i = 0; i < 6; ++i) {
+  for (let i = 0; i < 7; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
   }
-  assert.deepEqual(order, ['open', 'examples', 'download', 'legend-toggle', 'cm-content', 'listing']);
+  assert.deepEqual(order, ['open', 'examples', 'download', 'legend-toggle', 'practice-toggle', 'cm-content', 'listing']);
   assert.equal(await editorText(page), before);
   assert.equal(await page.textContent('#source-name'), 'primes.pas');
   await page.focus('#examples');

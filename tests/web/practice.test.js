@@ -86,7 +86,7 @@ async function judgedOnPage(input, how) {
   const faults = await page.$$eval('#practice-report .fault', (all) =>
     all.map((section) => ({
       fault: section.dataset.fault,
-      cases: Number(/in (\d+) cases?/.exec(section.querySelector('h3').textContent)[1]),
+      cases: Number(/in (\d+) cases?/.exec(section.querySelector('h2').textContent)[1]),
       smallest: /shows it: (\S+)/.exec(section.textContent)[1],
     })),
   );
