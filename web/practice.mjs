@@ -48,7 +48,9 @@ function wholeNumber(id, low, high) {
 // The files of the practice set of `seed` and `count` under the folder `top`.
 export function practiceSet(cases, seed, count, top) {
   const crlf = (text) => ascii.encode(text.replace(/\n/g, '\r\n'));
-  const manifest = { seed, count, cases: cases.map(({ name, report: r }) => ({ name, report: r })) };
+  // Each case names the file its source is in: the one typed at the prompt.
+  const listed = cases.map(({ name, report: r, setup, typed }) => ({ name, report: r, file: setup === 0 ? typed : '' }));
+  const manifest = { seed, count, cases: listed };
   const files = [
     { name: `${top}/` },
     { name: `${top}/README.txt`, bytes: crlf(practiceFiles['README.txt']) },
@@ -60,7 +62,7 @@ export function practiceSet(cases, seed, count, top) {
     const folder = `${top}/cases/${c.name}/`;
     files.push({ name: folder });
     files.push({ name: `${folder}typed.txt`, bytes: ascii.encode(`${c.typed}\r\n\r\n`) });
-    if (c.setup === 0) files.push({ name: `${folder}source.pas`, bytes: c.source });
+    if (c.setup === 0) files.push({ name: `${folder}${c.typed}`, bytes: c.source });
     if (c.setup === 3) files.push({ name: `${folder}${c.typed}/` });
   }
   return files;
@@ -126,13 +128,13 @@ function casesFound(files) {
   }
   const root = manifestPath.slice(0, -manifestName.length);
   const manifest = JSON.parse(text(byPath.get(manifestPath)));
-  return manifest.cases.map(({ name, report: number }) => {
-    const at = (file) => byPath.get(`${root}cases/${name}/${file}`);
+  return manifest.cases.map(({ name, report: number, file }) => {
+    const at = (kept) => byPath.get(`${root}cases/${name}/${kept}`);
     const status = at('status.txt');
     return {
       name,
       report: number,
-      source: at('source.pas') || new Uint8Array(0),
+      source: (file && at(file)) || new Uint8Array(0),
       output: at('output.txt') || null,
       error: text(at('error.txt')),
       status: status ? Number.parseInt(text(status).trim(), 10) : null,

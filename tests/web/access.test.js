@@ -21,7 +21,7 @@ function practiceFolder() {
   const fs = require('node:fs');
   const path = require('node:path');
   const top = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'pascals-access-'));
-  const cases = [{ name: 'generated/1-wide', report: 0 }, { name: 'generated/2-wide', report: 0 }];
+  const cases = ['generated/1-wide', 'generated/2-wide'].map((name) => ({ name, report: 0, file: 'source.pas' }));
   fs.writeFileSync(path.join(top, 'practice.json'), JSON.stringify({ seed: 1, count: 2, cases }));
   const right = support.runOnSource(wide).output;
   cases.forEach(({ name }, k) => {
