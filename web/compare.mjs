@@ -277,6 +277,11 @@ function pastedReadings(text) {
 
 // The received output's ways in: a file opened, or text pasted or typed.
 export function connectComparison() {
+  // The judging is loaded as the panel opens, before an output is given: its script's start-up on
+  // the page's thread is then not part of a comparison's wait.
+  $('compare').addEventListener('toggle', () => {
+    if ($('compare').open) judgingAddress().catch(() => {});
+  });
   $('compare-open').addEventListener('click', () => $('compare-file').click());
   $('compare-file').addEventListener('change', async (event) => {
     const [file] = event.target.files;

@@ -259,6 +259,9 @@ async function judgeFiles(found) {
 }
 
 export function connectPractice() {
+  panel.addEventListener('toggle', () => {
+    if (panel.open) judgingAddress().catch(() => {});
+  });
   $('practice-download').addEventListener('click', downloadSet);
   for (const id of ['practice-folder', 'practice-zip']) {
     $(`${id}-open`).addEventListener('click', () => $(id).click());
