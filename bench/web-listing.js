@@ -155,38 +155,52 @@ async function listingLatency(page, count) {
   return page.evaluate(() => benchHovers);
 }
 
-// Opens `output` (bytes) as the output to compare with the listing shown; the time until it is
-// judged and drawn, and the longest the page did not answer meanwhile.
-async function compareOutput(page, output) {
+// Opens `output` (bytes) as the output to compare with the listing shown, or with `pasted` puts
+// it in the text area as text (one character a byte) as a paste does; the time until it is judged
+// and drawn (for a paste, after the pause the page waits for the typing to stop), and the longest
+// the page did not answer meanwhile.
+async function compareOutput(page, output, pasted = false) {
   await page.click('#compare summary');
   await page.evaluate((data) => {
     window.benchOutput = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
   }, output.toString('base64'));
   await page.waitForTimeout(200);
-  return page.evaluate(async () => {
+  return page.evaluate(async (pasted) => {
     const notes = window.benchNotes;
     const result = document.getElementById('compare-result');
     const before = result.dataset.compared;
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([window.benchOutput], 'large.listing'));
-    const input = document.getElementById('compare-file');
-    input.files = transfer.files;
+    const pause = pasted ? 300 : 0; // the page's wait for a pause in the typing
+    let input;
+    if (pasted) {
+      input = document.getElementById('compare-text');
+      const text = [];
+      for (let at = 0; at < window.benchOutput.length; at += 8192) {
+        text.push(String.fromCharCode.apply(null, window.benchOutput.subarray(at, at + 8192)));
+      }
+      input.value = text.join('');
+    } else {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([window.benchOutput], 'large.listing'));
+      input = document.getElementById('compare-file');
+      input.files = transfer.files;
+    }
+    await new Promise((r) => setTimeout(r, 100));
     notes.gaps = [];
     const start = performance.now();
-    input.dispatchEvent(new Event('change'));
+    input.dispatchEvent(new Event(pasted ? 'input' : 'change'));
     while (result.dataset.compared === before) await new Promise((r) => setTimeout(r, 5));
-    const judged = performance.now() - start;
+    const judged = performance.now() - start - pause;
     await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
     const drawn = performance.now() - start;
     await new Promise((r) => setTimeout(r, 500)); // the slices drawn after count too
     return {
       judged,
-      drawn,
+      drawn: drawn - pause,
       longestGap: Math.max(0, ...notes.gaps.map((gap) => gap.length)),
       differences: result.querySelectorAll('.difference').length,
       verdict: document.getElementById('compare-verdict').textContent,
     };
-  });
+  }, pasted);
 }
 
 async function main() {
@@ -246,17 +260,21 @@ async function measure() {
     // Every names line's last name dropped: a difference on every other output line.
     const right = support.runOnSource(source).output.toString('latin1');
     const faulty = Buffer.from(right.replace(/ semicolon \r\n/g, ' \r\n'), 'latin1');
-    const compares = [];
-    for (let i = 0; i < rounds; ++i) {
-      const { context, page } = await openPage(browser);
-      await openSource(page, source);
-      compares.push(await compareOutput(page, faulty));
-      await context.close();
+    for (const pasted of [false, true]) {
+      const compares = [];
+      for (let i = 0; i < rounds; ++i) {
+        const { context, page } = await openPage(browser);
+        await openSource(page, source);
+        compares.push(await compareOutput(page, faulty, pasted));
+        await context.close();
+      }
+      const compared = (key) => ms(median(compares.map((times) => times[key])));
+      const how = pasted ? 'pasted' : 'opened as a file';
+      console.log(`its output, ${faulty.length} bytes with a fault on every names line, ${how}, median of ${rounds}:`);
+      console.log(`  ${compares[0].verdict.trim()} (${compares[0].differences} differences drawn)`);
+      console.log(`  judged ${compared('judged')}; drawn ${compared('drawn')}`);
+      console.log(`  the longest the page did not answer: ${compared('longestGap')} (the worst run ${ms(Math.max(...compares.map((r) => r.longestGap)))})`);
     }
-    const compared = (key) => ms(median(compares.map((times) => times[key])));
-    console.log(`its output, ${faulty.length} bytes, compared (${compares[0].verdict.trim()}; ${compares[0].differences} differences drawn), median of ${rounds}:`);
-    console.log(`  judged ${compared('judged')}; drawn ${compared('drawn')}`);
-    console.log(`  the longest the page did not answer: ${compared('longestGap')} (the worst run ${ms(Math.max(...compares.map((r) => r.longestGap)))})`);
 
     const small = generate(0.1);
     const { context, page } = await openPage(browser);

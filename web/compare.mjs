@@ -1,13 +1,12 @@
 // "Compare with your output": an output received from another scanner, opened as a file (every
 // byte as it is) or pasted (its line ends taken as CR LF), judged against the console program's
-// output for the source listed, by the judge's comparison in the scanner's module (worker.mjs).
+// output for the source listed, by the judge's comparison in the judging module (worker.mjs).
 // The page shows the verdict and every difference, grouped by the fault it is an instance of,
 // each linked to the source's characters it concerns. Each new listing is compared again with
 // the output kept.
-import { pastedBytes, pastedLatin1 } from './encodings.mjs';
 import { $, state } from './state.mjs';
 import { judgingAddress } from './program.mjs';
-import { bytesText, editorRange } from './ranges.mjs';
+import { bytesText, editorRange, plural } from './ranges.mjs';
 import { afterFrame, elementRange, outputLineElement, setListingHighlight, showInListing } from './view.mjs';
 import { differenceItem, element } from './differences.mjs';
 
@@ -19,8 +18,6 @@ const verdictLine = $('compare-verdict');
 const summaryVerdict = $('compare-summary-verdict');
 const pasteArea = $('compare-text');
 const recordLine = $('record');
-
-const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
 
 // The source bytes of listed line `line`, without its line end: [first, end); null for none.
 function lineBytes(source, line) {
@@ -171,8 +168,6 @@ function showFailure(message) {
   result.dataset.compared = state.compareToken;
 }
 
-const hasHighBytes = (bytes) => bytes.some((byte) => byte > 0x7f);
-
 // Of the answers for the readings of one output, the one accepted, or the one with fewest
 // differences (the first of equals).
 function bestAnswer(answers) {
@@ -184,22 +179,25 @@ function bestAnswer(answers) {
 }
 
 // Compares the output kept with the console program's output for the source listed; the
-// comparison asked for last wins. A paste of a source with bytes above 127 is judged in each of
-// its readings, and the closer one shown.
+// comparison asked for last wins. A paste is read into bytes in the worker, in each of its
+// readings, and the closer one shown.
 export function compareListed() {
   const source = state.listed && state.listed.source;
   if (!state.received || !source) return;
   const token = ++state.compareToken;
   result.classList.add('stale');
-  const { readings, pasted } = state.received;
-  const doubtful = pasted && readings.length > 1 && hasHighBytes(source.bytes);
-  const used = doubtful ? readings : readings.slice(0, 1);
-  const note = pasted && hasHighBytes(source.bytes) ? pasteNote(doubtful) : '';
   // Copies handed over, not cloned: the page keeps its own.
-  const received = used.map((reading) => reading.bytes.slice());
   const sourceBytes = source.bytes.slice();
   const expected = state.listed.output.slice();
-  const buffers = [sourceBytes.buffer, expected.buffer, ...received.map((bytes) => bytes.buffer)];
+  const buffers = [sourceBytes.buffer, expected.buffer];
+  const compare = { source: sourceBytes, expected };
+  const { bytes, name, text } = state.received;
+  if (bytes) {
+    compare.received = bytes.slice();
+    buffers.push(compare.received.buffer);
+  } else {
+    compare.pasted = text;
+  }
   judgingAddress().then(
     (address) => {
       if (token !== state.compareToken) return;
@@ -211,14 +209,14 @@ export function compareListed() {
           showFailure(data.failure);
           return;
         }
-        const k = bestAnswer(data.answers);
-        showComparison(source, data.answers[k], used[k].what, note);
+        const answer = data.answers[bestAnswer(data.answers)];
+        showComparison(source, answer, receivedWords(answer, name), bytes ? '' : pasteNote(answer, data.answers.length > 1));
       };
       worker.onerror = (event) => {
         worker.terminate();
         if (token === state.compareToken) showFailure(event.message);
       };
-      worker.postMessage({ files: [], compare: { source: sourceBytes, received, expected } }, buffers);
+      worker.postMessage({ files: [], compare }, buffers);
     },
     (error) => {
       if (token === state.compareToken) showFailure(error.message);
@@ -226,7 +224,17 @@ export function compareListed() {
   );
 }
 
-function pasteNote(doubtful) {
+const byteCount = (count) => plural(count, 'byte', 'bytes');
+
+// What was compared, in words: the file, or the pasted text as it was read.
+function receivedWords({ reading, length }, name) {
+  if (reading === 'bytes') return `the file ${name} (${byteCount(length)}, compared byte for byte)`;
+  const read = reading === 'latin1' ? ', each character as one byte' : '';
+  return `the pasted text (${byteCount(length)}, its line ends taken as CR LF${read})`;
+}
+
+function pasteNote({ highBytes }, doubtful) {
+  if (!highBytes) return '';
   const read = doubtful
     ? ' Its characters were read both as UTF-8 and as one byte each (as the listing shows them), and the closer reading is judged.'
     : '';
@@ -236,8 +244,8 @@ function pasteNote(doubtful) {
   );
 }
 
-function receive(readings, pasted) {
-  state.received = { readings, pasted };
+function receive(received) {
+  state.received = received;
   compareListed();
 }
 
@@ -251,28 +259,13 @@ function forget() {
   result.replaceChildren();
 }
 
-const byteCount = (bytes) => plural(bytes.length, 'byte', 'bytes');
-
 // `bytes`, an output named `name`, compared byte for byte with each listing, the panel open.
 export function compareWith(bytes, name) {
   ++state.receiveToken;
   clearTimeout(state.pasteTimer);
   pasteArea.value = '';
   $('compare').open = true;
-  receive([{ bytes, what: `the file ${name} (${byteCount(bytes)}, compared byte for byte)` }], false);
-}
-
-// The readings of a pasted text: its characters as UTF-8, as the editor writes them, and, where
-// that differs, one byte each (ISO 8859-1, as the listing shows its bytes).
-function pastedReadings(text) {
-  const utf8 = pastedBytes(text);
-  const readings = [{ bytes: utf8, what: `the pasted text (${byteCount(utf8)}, its line ends taken as CR LF)` }];
-  const latin1 = pastedLatin1(text);
-  if (latin1 && latin1.length !== utf8.length) {
-    const what = `the pasted text (${byteCount(latin1)}, its line ends taken as CR LF, each character as one byte)`;
-    readings.push({ bytes: latin1, what });
-  }
-  return readings;
+  receive({ bytes, name });
 }
 
 // The received output's ways in: a file opened, or text pasted or typed.
@@ -293,7 +286,7 @@ export function connectComparison() {
       if (token !== state.receiveToken) return;
       clearTimeout(state.pasteTimer);
       pasteArea.value = '';
-      receive([{ bytes, what: `the file ${file.name} (${byteCount(bytes)}, compared byte for byte)` }], false);
+      receive({ bytes, name: file.name });
     } catch (error) {
       if (token !== state.receiveToken) return;
       showFailure(`${file.name} cannot be read: ${error.message}`);
@@ -308,7 +301,7 @@ export function connectComparison() {
         forget();
         return;
       }
-      receive(pastedReadings(pasteArea.value), true);
+      receive({ text: pasteArea.value });
     }, pastePause);
   });
 }

@@ -2,12 +2,10 @@
 // is highlighted in both panes.
 import { markMeaning, marks, symbolMeanings, symbolNames } from './records.mjs';
 import { $, state } from './state.mjs';
-import { recordRange } from './ranges.mjs';
+import { plural, recordRange } from './ranges.mjs';
 import { elementRange, escapeHtml, nameElement, setListingHighlight } from './view.mjs';
 
 const recordLine = $('record');
-
-const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
 
 // The counts in words: a mark the listing dropped (one within three columns of the one before on
 // its line) is counted among the marks but shows no caret.

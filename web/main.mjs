@@ -24,6 +24,12 @@ connectSources();
 connectComparison();
 connectPractice();
 $('record').textContent = recordHelp;
+// With a panel open the page scrolls as a whole (page.css).
+for (const panel of [$('compare'), $('practice')]) {
+  panel.addEventListener('toggle', () => {
+    document.body.classList.toggle('panel-open', $('compare').open || $('practice').open);
+  });
+}
 openAddress(true);
 
 // For the browser tests and a look from the console: the editor, its bytes, a run.

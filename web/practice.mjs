@@ -6,6 +6,7 @@ import { bytesToLatin1 } from './encodings.mjs';
 import { practiceFiles } from './practice_files.mjs';
 import { $ } from './state.mjs';
 import { judgingAddress } from './program.mjs';
+import { plural } from './ranges.mjs';
 import { differenceItem, element } from './differences.mjs';
 import { compareWith } from './compare.mjs';
 import { openSourceBytes } from './address.mjs';
@@ -16,8 +17,6 @@ const statusLine = $('practice-status');
 const report = $('practice-report');
 const manifestName = 'practice.json';
 const ascii = new TextEncoder();
-
-const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
 
 // One message to a judging worker of its own; resolves to its answer.
 async function askJudging(message, transfer = []) {
@@ -280,9 +279,13 @@ export function connectPractice() {
     event.preventDefault();
     event.stopPropagation();
     document.body.classList.remove('dropping');
-    const entries = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry()).filter(Boolean);
+    // A folder comes as an entry to walk; a file may come without one.
+    const items = [...event.dataTransfer.items].map((item) => [item.webkitGetAsEntry(), item.getAsFile()]);
     const found = [];
-    for (const entry of entries) await entryFiles(entry, found);
+    for (const [entry, file] of items) {
+      if (entry) await entryFiles(entry, found);
+      else if (file) found.push({ path: file.name, file });
+    }
     if (found.length) judgeFiles(found);
   });
 }

@@ -5,14 +5,14 @@
 // same read as text, and its exit status; or {failure} if the program broke down. Posted
 // {files, recordsOf}, it answers {records}: the table of the symbols and marks of the file named
 // `recordsOf` (see records.mjs), as the same scanner makes them. Posted {compare: {source,
-// received}} (bytes both), it answers {difference}: how `received` differs from the console
-// program's output for `source`, by the judge's comparison (see compare.mjs); `received` may be
-// a list of bytes, answered {answers}, one comparison each: the verdict, the first difference's
-// fields, the count of differences and their faults (see faults.mjs). Posted {cases: {count,
+// received}} (bytes both), or {compare: {source, pasted}} (a text), it answers {difference,
+// answers}: how `received` (or each reading of `pasted`) differs from the console program's
+// output for `source`, by the judge's comparison (see compare.mjs): the verdict, the first
+// difference's fields, the count of differences and their faults (see faults.mjs). Posted {cases: {count,
 // seed}}, it answers {cases}: the practice set's cases; posted {judge: [{source, received,
 // report}]}, {answers, rules}: each output judged, and every fault's rule, against the listing of its source or, for report >
 // 0, against that run-time error report. The last three are the judging module's (judging.js).
-import { bytesToLatin1, latin1ToBytes } from './encodings.mjs';
+import { bytesToLatin1, latin1ToBytes, pastedBytes, pastedLatin1 } from './encodings.mjs';
 import { faultGroups } from './faults.mjs';
 import { listedLinesShared } from './output.mjs';
 
@@ -131,18 +131,34 @@ function comparison(sourceAt, sourceLength, received, report = 0) {
   return answer;
 }
 
-// Each of the readings of an output in `received`, with `expected` (the console program's output
-// for `source`, when given) the count of its listed lines that are this source's, (one, or several: the ways a pasted text may
-// stand for bytes) compared; the answers in their order.
-function postDifference({ source, received, expected }) {
+// The readings of a pasted text: its characters as UTF-8, as the editor writes them, and, for a
+// source with bytes above 127 where that differs, one byte each (ISO 8859-1, as the listing shows
+// its bytes); each line ended by CR LF.
+function pastedReadings(text, highBytes) {
+  const readings = [{ bytes: pastedBytes(text), reading: 'utf-8' }];
+  const latin1 = highBytes ? pastedLatin1(text) : null;
+  if (latin1 && latin1.length !== readings[0].bytes.length) readings.push({ bytes: latin1, reading: 'latin1' });
+  return readings;
+}
+
+// An output compared with the console program's output for `source`: `received`, its bytes, or
+// `pasted`, a text read in each of its readings; with `expected` (that output) the count of each
+// reading's listed lines that are this source's. The answers in the readings' order, each with
+// its reading, its count of bytes and whether the source has bytes above 127.
+function postDifference({ source, received, pasted, expected }) {
+  const highBytes = source.some((byte) => byte > 0x7f);
+  const readings = pasted === undefined ? [{ bytes: received, reading: 'bytes' }] : pastedReadings(pasted, highBytes);
   const sourceAt = bytesIn(source);
-  const readings = Array.isArray(received) ? received : [received];
-  const answers = readings.map((bytes) => comparison(sourceAt, source.length, bytes));
+  const answers = readings.map(({ bytes, reading }) => ({
+    ...comparison(sourceAt, source.length, bytes),
+    reading,
+    length: bytes.length,
+    highBytes,
+  }));
   Module._free(sourceAt);
-  // With the expected output at hand: how many of each reading's listed lines are this source's.
   if (expected) {
     const expectedText = bytesToLatin1(expected);
-    readings.forEach((bytes, k) => {
+    readings.forEach(({ bytes }, k) => {
       answers[k].listedLines = listedLinesShared(expectedText, bytesToLatin1(bytes));
     });
   }

@@ -79,6 +79,25 @@ async function judgedOnPage(input, how) {
   const page = await support.freshPage(browser);
   await page.click('#practice summary');
   await page.setInputFiles(how, input);
+  return judgedReport(page);
+}
+
+// The zip `input` dropped on the practice panel.
+async function droppedOnPage(input) {
+  const page = await support.freshPage(browser);
+  await page.click('#practice summary');
+  const data = fs.readFileSync(input).toString('base64');
+  await page.evaluate((base64) => {
+    const transfer = new DataTransfer();
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    transfer.items.add(new File([bytes], 'outputs.zip', { type: 'application/zip' }));
+    const panel = document.getElementById('practice');
+    panel.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, data);
+  return judgedReport(page);
+}
+
+async function judgedReport(page) {
   await page.waitForFunction(`(${judgedCount})() > 0`);
   const rows = await page.$$eval('.practice-cases tbody tr', (all) =>
     all.map((row) => [...row.cells].map((cell) => cell.textContent)),
@@ -147,6 +166,10 @@ test('sh: a faithful scanner passes every case; a faulty one is judged as pascal
   const zip = path.join(work, 'outputs.zip');
   run('zip', ['-qr', zip, top], { cwd: path.dirname(set) }); // deflated, as zip tools make them
   const failing = await judgedOnPage(zip, '#practice-zip');
+  // The same zip dropped on the panel: the same verdicts.
+  const dropped = await droppedOnPage(zip);
+  assert.deepEqual(dropped.rows, failing.rows);
+  assert.deepEqual(dropped.page.errors, []);
   const report = path.join(work, 'judge.jsonl');
   spawnSync(judgeProgram, ['--generate', String(count), '--seed', String(seed), '--sandbox', 'off', '--json', report, '-j', '4', '--', faulty]);
   const judged = fs
