@@ -78,6 +78,22 @@ test('LF line ends: the received line end shown as LF against CR LF', async () =
   assert.deepEqual(page.errors, []);
 });
 
+test('a difference of a line end alone: the line ends marked, its source line linked', async () => {
+  const page = await support.comparingPage(browser, source);
+  // Output line 6, source line 1, ended by LF alone.
+  const received = Buffer.from(consoleOutput(source).replace('var x: integer;\r\n', 'var x: integer;\n'), 'latin1');
+  await openOutput(page, received);
+  const marked = await page.$$eval('#compare-result .difference:first-child mark.at', (marks) =>
+    marks.map((mark) => mark.textContent),
+  );
+  assert.deepEqual(marked, ['CR LF', 'LF']);
+  assert.equal(await page.textContent('.difference-link'), 'Show source line 1');
+  await page.click('.difference-link');
+  assert.deepEqual((await currentHighlight(page)).map((range) => range.text), ['var x: integer;']);
+  assert.match(await page.textContent('#record'), /concerns source line 1,/);
+  assert.deepEqual(page.errors, []);
+});
+
 // The editor's highlight in hand, as drawn: its text and its box.
 const currentHighlight = (page) =>
   page.evaluate(() => {
