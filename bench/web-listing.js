@@ -3,9 +3,13 @@
 // generated source of MEGABYTES (default 1) opened, until its first lines are painted, its whole
 // listing is on the page and its names are linked to their records, with the longest stretch in
 // which the page did not answer; and on a source of 100 KB, how long a highlight takes to follow
-// the pointer over the source and onto the listing's names and carets. Usage, after
+// the pointer over the source and onto the listing's names and carets; and the output for that
+// source, with a fault on every names line, opened in "Compare with your output": until it is
+// judged and drawn, and the longest the page did not answer meanwhile. Usage, after
 // bash tests/web/run:
 //   cmake --build build/symbols --target make_source && node bench/web-listing.js [MEGABYTES]
+// On a loaded machine: `--busy` runs a busy loop beside it, on the cores it is given, e.g.
+//   taskset -c 0,1 node bench/web-listing.js 1 --busy
 'use strict';
 
 const fs = require('node:fs');
@@ -13,7 +17,9 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const support = require('../tests/web/support');
 
-const megabytes = Number(process.argv[2] || 1);
+const options = process.argv.slice(2);
+const busy = options.includes('--busy');
+const megabytes = Number(options.find((option) => !option.startsWith('--')) || 1);
 const rounds = 5;
 const makeSource = path.join(support.root, 'build/symbols/bench/make_source');
 
@@ -149,14 +155,78 @@ async function listingLatency(page, count) {
   return page.evaluate(() => benchHovers);
 }
 
+// Opens `output` (bytes) as the output to compare with the listing shown, or with `pasted` puts
+// it in the text area as text (one character a byte) as a paste does; the time until it is judged
+// and drawn (for a paste, after the pause the page waits for the typing to stop), and the longest
+// the page did not answer meanwhile.
+async function compareOutput(page, output, pasted = false) {
+  await page.click('#compare summary');
+  await page.evaluate((data) => {
+    window.benchOutput = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+  }, output.toString('base64'));
+  await page.waitForTimeout(200);
+  return page.evaluate(async (pasted) => {
+    const notes = window.benchNotes;
+    const result = document.getElementById('compare-result');
+    const before = result.dataset.compared;
+    const pause = pasted ? 300 : 0; // the page's wait for a pause in the typing
+    let input;
+    if (pasted) {
+      input = document.getElementById('compare-text');
+      const text = [];
+      for (let at = 0; at < window.benchOutput.length; at += 8192) {
+        text.push(String.fromCharCode.apply(null, window.benchOutput.subarray(at, at + 8192)));
+      }
+      input.value = text.join('');
+    } else {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([window.benchOutput], 'large.listing'));
+      input = document.getElementById('compare-file');
+      input.files = transfer.files;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+    notes.gaps = [];
+    const start = performance.now();
+    input.dispatchEvent(new Event(pasted ? 'input' : 'change'));
+    while (result.dataset.compared === before) await new Promise((r) => setTimeout(r, 5));
+    const judged = performance.now() - start - pause;
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+    const drawn = performance.now() - start;
+    await new Promise((r) => setTimeout(r, 500)); // the slices drawn after count too
+    return {
+      judged,
+      drawn: drawn - pause,
+      longestGap: Math.max(0, ...notes.gaps.map((gap) => gap.length)),
+      differences: result.querySelectorAll('.difference').length,
+      verdict: document.getElementById('compare-verdict').textContent,
+    };
+  }, pasted);
+}
+
 async function main() {
+  const loop = busy ? require('node:child_process').spawn(process.execPath, ['-e', 'for (;;);']) : null;
+  try {
+    await measure();
+  } finally {
+    if (loop) loop.kill();
+  }
+}
+
+async function measure() {
   if (!fs.existsSync(makeSource)) throw new Error(`${makeSource} is not built`);
   const generate = (mb) => spawnSync(makeSource, [String(mb)], { maxBuffer: 1 << 30 }).stdout;
+  // What the page loads to show its first listing, and what it loads when first asked for.
+  const later = ['judging.js'];
   const files = fs.readdirSync(support.site);
   const sizes = files.map((file) => [file, fs.statSync(path.join(support.site, file)).size]);
-  const total = sizes.reduce((sum, [, size]) => sum + size, 0);
-  console.log(`the page's files: ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
-  console.log(`  ${sizes.map(([file, size]) => `${file} ${size}`).join(', ')}`);
+  for (const [what, part] of [
+    ['to show its first listing', sizes.filter(([file]) => !later.includes(file))],
+    ['when first asked for', sizes.filter(([file]) => later.includes(file))],
+  ]) {
+    const total = part.reduce((sum, [, size]) => sum + size, 0);
+    console.log(`the page's files ${what}: ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
+    console.log(`  ${part.map(([file, size]) => `${file} ${size}`).join(', ')}`);
+  }
 
   const browser = await support.launchChromium();
   try {
@@ -186,6 +256,25 @@ async function main() {
     console.log(`  first lines painted ${run('painted')}; whole listing ${run('listed')}; names linked ${run('linked')}`);
     console.log(`  the longest the page did not answer: ${run('longestGap')} (the worst run ${ms(Math.max(...runs.map((r) => r.longestGap)))})`);
     if (process.env.BENCH_GAPS) for (const r of runs) console.log(`    over 60 ms: ${r.gaps.join('; ')}`);
+
+    // Every names line's last name dropped: a difference on every other output line.
+    const right = support.runOnSource(source).output.toString('latin1');
+    const faulty = Buffer.from(right.replace(/ semicolon \r\n/g, ' \r\n'), 'latin1');
+    for (const pasted of [false, true]) {
+      const compares = [];
+      for (let i = 0; i < rounds; ++i) {
+        const { context, page } = await openPage(browser);
+        await openSource(page, source);
+        compares.push(await compareOutput(page, faulty, pasted));
+        await context.close();
+      }
+      const compared = (key) => ms(median(compares.map((times) => times[key])));
+      const how = pasted ? 'pasted' : 'opened as a file';
+      console.log(`its output, ${faulty.length} bytes with a fault on every names line, ${how}, median of ${rounds}:`);
+      console.log(`  ${compares[0].verdict.trim()} (${compares[0].differences} differences drawn)`);
+      console.log(`  judged ${compared('judged')}; drawn ${compared('drawn')}`);
+      console.log(`  the longest the page did not answer: ${compared('longestGap')} (the worst run ${ms(Math.max(...compares.map((r) => r.longestGap)))})`);
+    }
 
     const small = generate(0.1);
     const { context, page } = await openPage(browser);

@@ -145,6 +145,13 @@ async function openFile(file) {
   }
 }
 
+// `bytes` opened as the source `name`, as a file opened is.
+export function openSourceBytes(bytes, name) {
+  ++state.openToken;
+  exampleList.value = '';
+  userSource(bytes, name);
+}
+
 function showExample(name, kept = true) {
   exampleList.value = name;
   const bytes = exampleBytes(name);

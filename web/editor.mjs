@@ -218,6 +218,7 @@ export function createEditor(parent, on) {
   let editing = false;
   let current = []; // the ranges in hand: {from, to, kind}
   let places = ''; // the places at line ends drawn for them
+  let pointerAt = ''; // where on the screen the pointer last moved over the text
   const extensions = [
     // The empty line after a last line end is not listed, so it has no number.
     lineNumbers({
@@ -239,6 +240,8 @@ export function createEditor(parent, on) {
       ...historyKeymap,
     ]),
     EditorView.contentAttributes.of({
+      // Focusable in axe's terms too, so that the scroller it is in counts as reachable by keys.
+      tabindex: '0',
       'aria-label': 'Source',
       'aria-describedby': 'editor-help',
       spellcheck: 'false',
@@ -269,6 +272,11 @@ export function createEditor(parent, on) {
         editing = false;
       },
       mousemove(event, view) {
+        // A move the browser makes up when the page scrolls under a pointer held still is none:
+        // what the page scrolled to stays in hand.
+        const at = `${event.screenX},${event.screenY}`;
+        if (at === pointerAt) return;
+        pointerAt = at;
         const found = view.posAndSideAtCoords({ x: event.clientX, y: event.clientY });
         if (!found) return on.pointer(null);
         const line = view.state.doc.lineAt(found.pos);
@@ -276,6 +284,7 @@ export function createEditor(parent, on) {
         on.pointer(pos < line.to ? pos : null);
       },
       mouseleave() {
+        pointerAt = '';
         on.pointer(null);
       },
       scroll() {

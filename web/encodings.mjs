@@ -176,6 +176,22 @@ export function pastedBytes(text) {
   return encodeSource(lines, lines.slice(1).map(() => '\r\n')).bytes;
 }
 
+// The same text's characters as one byte each, as the listing shows its bytes (ISO 8859-1; a
+// byte the editor shows by its value as that byte), each line ended by CR LF; null when a
+// character is not one byte.
+export function pastedLatin1(text) {
+  const lines = text.split(/\r\n|\r|\n/);
+  const joined = lines.join('\r\n');
+  const bytes = new Uint8Array(joined.length);
+  for (let i = 0; i < joined.length; ++i) {
+    const code = joined.charCodeAt(i);
+    if (code <= 0xff) bytes[i] = code;
+    else if (isRawByte(code)) bytes[i] = code - rawByteBase;
+    else return null;
+  }
+  return bytes;
+}
+
 // The last i with table[i] <= value.
 function lastAtMost(table, value, count) {
   let low = 0;

@@ -1,13 +1,34 @@
 // The Symbols panel: every symbol, what it stands for and how often it occurs here; one chosen
 // is highlighted in both panes.
-import { symbolMeanings, symbolNames } from './records.mjs';
+import { markMeaning, marks, symbolMeanings, symbolNames } from './records.mjs';
 import { $, state } from './state.mjs';
-import { recordRange } from './ranges.mjs';
+import { plural, recordRange } from './ranges.mjs';
 import { elementRange, escapeHtml, nameElement, setListingHighlight } from './view.mjs';
 
 const recordLine = $('record');
 
+// The counts in words: a mark the listing dropped (one within three columns of the one before on
+// its line) is counted among the marks but shows no caret.
+function totalText(symbolCount, marks, table) {
+  const shown = marks.filter((i) => table.flag[i] === 1).length;
+  const dropped = marks.length - shown;
+  const words = `${plural(symbolCount, 'symbol', 'symbols')}, ${plural(marks.length, 'mark', 'marks')}`;
+  if (dropped === 0) return `${words}.`;
+  return (
+    `${words}: ${plural(shown, 'caret', 'carets')} shown, ${dropped} dropped (the listing shows ` +
+    'no caret within three columns of the one before it on its line).'
+  );
+}
+
+// What the marks' numbers mean, from the scanner's list.
+const marksText =
+  'A mark ^N under a listed line points at the character the scanner was at when it found ' +
+  `error N: ${Object.entries(marks)
+    .map(([number]) => `${number}, ${markMeaning(Number(number))}`)
+    .join('; ')}. Lines are counted from 0 and columns from 1, as the listing counts them.`;
+
 export function fillLegend() {
+  $('legend-marks').textContent = marksText;
   const { table, symbols } = state.listed.records;
   const counts = new Array(symbolNames.length).fill(0);
   for (const i of symbols) ++counts[table.kind[i]];
@@ -17,7 +38,7 @@ export function fillLegend() {
       `${name}</button></td><td>${escapeHtml(symbolMeanings[ordinal])}</td><td>${counts[ordinal]}</td></tr>`,
   );
   $('legend-rows').innerHTML = rows.join('');
-  $('legend-total').textContent = `${symbols.length} symbols, ${state.listed.records.marks.length} marks`;
+  $('legend-total').textContent = totalText(symbols.length, state.listed.records.marks, table);
   if (state.chosen >= 0) choose(state.chosen);
 }
 

@@ -5,7 +5,7 @@ import { byteAt, sourceOffsetOf } from './encodings.mjs';
 import { listedPosition, marksIn } from './output.mjs';
 import { literalOf, markKind, markMeaning, recordAt } from './records.mjs';
 import { $, state } from './state.mjs';
-import { editorRange, recordRange } from './ranges.mjs';
+import { bytesText, editorRange, recordRange } from './ranges.mjs';
 import {
   afterFrame,
   elementRange,
@@ -119,7 +119,7 @@ function describeRecord(i) {
   if ('text' in record) values.push(`text '${record.text}'`);
   if ('length' in record) values.push(`length ${record.length}`);
   if ('word' in record) values.push(`word "${record.word}"`, record.reserved ? 'a reserved word' : 'not reserved');
-  const bytes = `bytes ${record.offset} to ${record.end_offset - 1}`;
+  const bytes = bytesText(record.offset, record.end_offset);
   // A number's mark 21 comes just before its record.
   const out = i > 0 && table.kind[i - 1] === markKind && table.value[i - 1] === 21;
   const note = out ? ' Mark 21 was made for it: the number is out of range.' : '';

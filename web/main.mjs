@@ -7,6 +7,7 @@ import { createEditor } from './editor.mjs';
 import { connectLegend } from './legend.mjs';
 import { connectLinks, hoverEnded, pointAt, recordHelp } from './links.mjs';
 import { connectPanes, paneScrolled } from './panes.mjs';
+import { connectPractice } from './practice.mjs';
 import { editorSource, startRun } from './runs.mjs';
 import { $, state } from './state.mjs';
 
@@ -21,7 +22,14 @@ connectPanes();
 connectLegend();
 connectSources();
 connectComparison();
+connectPractice();
 $('record').textContent = recordHelp;
+// With a panel open the page scrolls as a whole (page.css).
+for (const panel of [$('compare'), $('practice')]) {
+  panel.addEventListener('toggle', () => {
+    document.body.classList.toggle('panel-open', $('compare').open || $('practice').open);
+  });
+}
 openAddress(true);
 
 // For the browser tests and a look from the console: the editor, its bytes, a run.

@@ -94,3 +94,17 @@ export function listedPosition(text, offset) {
   const prefix = listedLine.exec(text);
   return Math.max(1, offset - (prefix ? prefix[0].length : 0) + 1);
 }
+
+// Of the listed lines (a number, two blanks, a source line) of the output `received`, how many
+// list a line that `expected` lists too, whatever their numbers: both outputs as text, one
+// character per byte, their lines ended by LF or CR LF. Few shared says another source's output.
+export function listedLinesShared(expected, received) {
+  const listed = (text) =>
+    text
+      .split(/\r?\n/)
+      .filter((line) => listedLine.test(line))
+      .map((line) => line.replace(listedLine, ''));
+  const known = new Set(listed(expected));
+  const lines = listed(received);
+  return { listed: lines.length, shared: lines.filter((line) => known.has(line)).length };
+}

@@ -3,47 +3,29 @@
 // page's worker as one JSON object.
 #include <emscripten/emscripten.h>
 
-#include <charconv>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "comparison/comparison.h"
-#include "escapes/json_string.h"
+#include "page_json.h"
 
 namespace {
 
 using pascals::comparison::Comparison;
 using pascals::comparison::Difference;
 using pascals::comparison::Verdict;
+using pascals::page::append_bytes;
+using pascals::page::append_key;
+using pascals::page::append_number;
 
-// Bytes as a JSON string of printable ASCII: every other byte as \u00XX, so that the worker,
-// which reads the answer as Latin-1, has each byte back as the code unit of the same number.
-void append_bytes(std::string& out, std::string_view bytes) {
-  pascals::escapes::append_json_string(out, bytes, {.high = pascals::escapes::HighBytes::escaped});
-}
-
-void append_number(std::string& out, std::int64_t value) {
-  char text[24];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  out.append(text, written.ptr);
-}
-
-// `"key":` then the value, after a comma unless it is the object's first.
-void append_key(std::string& out, std::string_view key) {
-  out += out.size() > 1 ? ",\"" : "\"";
-  out += key;
-  out += "\":";
-}
-
-// One difference's keys, after `out`'s opening brace.
+// One difference's fields, after `{` or a comma.
 void append_difference(std::string& out, const Difference& difference) {
-  append_key(out, "kind");
-  append_bytes(out, pascals::comparison::line_kind_name(difference.kind));
   append_key(out, "fault");
   append_bytes(out, pascals::comparison::fault_name(difference.fault));
+  append_key(out, "rule");
+  append_bytes(out, pascals::comparison::fault_rule(difference.fault));
+  append_key(out, "kind");
+  append_bytes(out, pascals::comparison::line_kind_name(difference.kind));
   append_key(out, "output_line");
   append_number(out, difference.output_line);
   append_key(out, "received_line");
@@ -62,8 +44,8 @@ void append_difference(std::string& out, const Difference& difference) {
   append_number(out, difference.end_offset);
 }
 
-// The verdict, the first difference's keys (none when the outputs agree) and every difference
-// in "differences".
+// The verdict, the first difference's fields (kind "none" when there is none) and every
+// difference in output order.
 std::string comparison_json(const Comparison& comparison) {
   // The page has no exit status to judge: an output is accepted or a wrong answer.
   const Verdict verdict = comparison.found() ? Verdict::wrong_answer : Verdict::accepted;
@@ -71,13 +53,11 @@ std::string comparison_json(const Comparison& comparison) {
   append_key(out, "verdict");
   append_bytes(out, pascals::comparison::verdict_name(verdict));
   append_difference(out, comparison.found() ? comparison.differences.front() : Difference{});
-  append_key(out, "differences");
-  out += '[';
+  out += ",\"differences\":[";
   for (const Difference& difference : comparison.differences) {
-    if (out.back() != '[') out += ',';
-    std::string one = "{";
-    append_difference(one, difference);
-    out += one;
+    if (out.back() == '}') out += ',';
+    out += '{';
+    append_difference(out, difference);
     out += '}';
   }
   out += "]}";
@@ -86,18 +66,34 @@ std::string comparison_json(const Comparison& comparison) {
 
 }  // namespace
 
-// Every difference between `received` and the console program's output for `source`, the first
-// one's keys at the top, as a JSON object ended by a NUL, in memory the caller releases with
-// free().
+// Every difference between `received` and the console program's output for `source`, or with
+// `report` > 0 for a run that ends with that run-time error report before anything is listed, as
+// a JSON object ended by a NUL, in memory the caller releases with free().
 extern "C" EMSCRIPTEN_KEEPALIVE char* pascals_page_compare(const char* source,
                                                            std::size_t source_length,
                                                            const char* received,
-                                                           std::size_t received_length) {
+                                                           std::size_t received_length,
+                                                           int report) {
   const std::string_view source_bytes(source, source_length);
-  const auto expectation = pascals::comparison::expect_listing(source_bytes);
-  const std::string json = comparison_json(pascals::comparison::compare(
-      source_bytes, expectation, std::string_view(received, received_length)));
-  auto* answer = static_cast<char*>(std::malloc(json.size() + 1));
-  if (answer != nullptr) std::memcpy(answer, json.c_str(), json.size() + 1);
-  return answer;
+  const auto expectation = report > 0 ? pascals::comparison::expect_report(report)
+                                      : pascals::comparison::expect_listing(source_bytes);
+  return pascals::page::released(comparison_json(pascals::comparison::compare(
+      source_bytes, expectation, std::string_view(received, received_length))));
+}
+
+// Every fault a comparison can name, with its rule, in the list's order: [{fault, rule}, ...],
+// ended by a NUL, in memory the caller releases with free().
+extern "C" EMSCRIPTEN_KEEPALIVE char* pascals_page_faults() {
+  std::string out = "[";
+#define PASCALS_PAGE_FAULT(id, name, rule)                       \
+  out += out.size() > 1 ? ",{" : "{";                            \
+  append_key(out, "fault");                                      \
+  append_bytes(out, fault_name(pascals::comparison::Fault::id)); \
+  append_key(out, "rule");                                       \
+  append_bytes(out, fault_rule(pascals::comparison::Fault::id)); \
+  out += '}';
+  PASCALS_FAULTS(PASCALS_PAGE_FAULT)
+#undef PASCALS_PAGE_FAULT
+  out += ']';
+  return pascals::page::released(out);
 }

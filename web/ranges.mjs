@@ -25,3 +25,12 @@ export function recordRange(i) {
   const to = table.kind[i] === markKind ? table.offset[i] + 1 : table.end[i];
   return editorRange(table.offset[i], to);
 }
+
+// `count` things in words: "1 case", "2 cases".
+export const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
+
+// The source bytes [first, end) in words: "byte 94", "bytes 94 to 97", "the end" for none.
+export function bytesText(first, end) {
+  if (end <= first) return 'the end';
+  return end - first > 1 ? `bytes ${first} to ${end - 1}` : `byte ${first}`;
+}

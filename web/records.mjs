@@ -8,7 +8,7 @@ import { bytesToLatin1 } from './encodings.mjs';
 import { marks, symbolNames, symbolOtherSpellings, symbolSpellings } from './symbols.mjs';
 
 export const markKind = 255;
-export { symbolNames };
+export { marks, symbolNames };
 
 // What each symbol stands for: its characters, or in words for those with none of their own.
 const described = {

@@ -25,10 +25,12 @@ export const state = {
   },
   downloadAddress: '', // the object address of the last download
   openToken: 0, // counts the files opened: the one opened last wins
-  received: null, // the output compared with each listing's source: {bytes, what}, what in words
+  received: null, // the output compared with each listing's source: {bytes, name} of a file, or
+  // {text} pasted, read into bytes by the comparison's worker
+  differenceShown: false, // "Show in the source" has highlighted a difference
   receiveToken: 0, // counts the outputs opened or pasted: the last one wins
   pasteTimer: 0, // set while pasted text waits for a pause in the typing
-  comparison: null, // the comparison shown: {source, difference}, the source the listing's
+  comparison: null, // the comparison shown: {source, answer}, the source the listing's
   compareToken: 0, // counts the comparisons asked for: the one asked last wins
 };
 

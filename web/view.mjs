@@ -53,7 +53,17 @@ export function afterFrame(action) {
   requestAnimationFrame(() => setTimeout(action));
 }
 
-// A slice of lines at a time, each once the last is painted, so that the page keeps answering;
+// Runs `action` as a task of its own, after what waits (input, a frame due): a timer's chain of
+// tasks would wait at least 4 ms each after its fifth, a message does not.
+const tasks = new MessageChannel();
+const taskQueue = [];
+tasks.port1.onmessage = () => taskQueue.shift()();
+function nextTask(action) {
+  taskQueue.push(action);
+  tasks.port2.postMessage(0);
+}
+
+// A slice of lines at a time, each in a task of its own, so that the page keeps answering;
 // then `done`. Resolves to the number of names once all are on the page.
 export function render(reader, each, done) {
   const token = ++state.renderToken;
@@ -83,7 +93,7 @@ export function render(reader, each, done) {
       do addChunk();
       while (!reader.done() && performance.now() < until);
       if (!reader.done()) {
-        setTimeout(addSlice);
+        nextTask(addSlice);
         return;
       }
       // Once the last lines are painted.

@@ -5,9 +5,18 @@
 // same read as text, and its exit status; or {failure} if the program broke down. Posted
 // {files, recordsOf}, it answers {records}: the table of the symbols and marks of the file named
 // `recordsOf` (see records.mjs), as the same scanner makes them. Posted {compare: {source,
-// received}} (bytes both), it answers {difference}: how `received` differs from the console
-// program's output for `source`, by the judge's comparison (see compare.mjs).
-import { bytesToLatin1 } from './encodings.mjs';
+// received}} (bytes both), or {compare: {source, pasted}} (a text), it answers {difference,
+// answers}: how `received` (or each reading of `pasted`) differs from the console program's
+// output for `source`, by the judge's comparison (see compare.mjs): the verdict, the first
+// difference's fields, the count of differences and their faults (see faults.mjs). Posted {cases: {count,
+// seed}}, it answers {cases}: the practice set's cases; posted {judge: [{source, received,
+// report}]}, {answers, rules}: each output judged, and every fault's rule, against the listing of its source or, for report >
+// 0, against that run-time error report. The last three are the judging module's (judging.js).
+import { bytesToLatin1, latin1ToBytes, pastedBytes, pastedLatin1 } from './encodings.mjs';
+import { faultGroups } from './faults.mjs';
+import { listedLinesShared } from './output.mjs';
+
+const keptPerFault = 200; // the differences of a fault handed to the page
 
 Module.noInitialRun = true;
 
@@ -75,20 +84,105 @@ function bytesIn(bytes) {
   return at;
 }
 
-// The module's answer, a JSON object of printable ASCII ended by a NUL; the bytes it holds are
-// its strings' code units.
-function postDifference({ source, received }) {
-  const sourceAt = bytesIn(source);
-  const receivedAt = bytesIn(received);
-  const types = ['number', 'number', 'number', 'number'];
-  const args = [sourceAt, source.length, receivedAt, received.length];
-  const at = Module.ccall('pascals_page_compare', 'number', types, args);
-  Module._free(sourceAt);
-  Module._free(receivedAt);
-  if (!at) throw new Error('no memory for the comparison');
+// The module's answer at `at`, a JSON object of printable ASCII ended by a NUL whose bytes are
+// its strings' code units, read and released.
+function takeJson(at) {
+  if (!at) throw new Error('no memory for the judging');
   const json = bytesToLatin1(HEAPU8.subarray(at, HEAPU8.indexOf(0, at)));
   Module._free(at);
-  self.postMessage({ difference: JSON.parse(json) });
+  return JSON.parse(json);
+}
+
+// The line end of each output line in `bytes` that a difference falls on: 'CR LF', 'LF', 'CR'
+// (a CR not before LF ends no line of the comparison's, so it shows only as the last byte) or
+// '' where the output ends without one; found in one pass over the bytes.
+function lineEnds(bytes, differences) {
+  const wanted = differences.map((difference) => difference.output_line);
+  const ends = new Map();
+  let line = 1;
+  let next = 0;
+  const sorted = [...new Set(wanted)].sort((a, b) => a - b);
+  for (let at = 0; next < sorted.length && at <= bytes.length; ++line) {
+    const lf = bytes.indexOf(10, at);
+    const end = lf < 0 ? bytes.length : lf;
+    if (line === sorted[next]) {
+      ends.set(line, lf < 0 ? '' : end > at && bytes[end - 1] === 13 ? 'CR LF' : 'LF');
+      ++next;
+    }
+    if (lf < 0) break;
+    at = lf + 1;
+  }
+  for (const difference of differences) difference.received_end = ends.get(difference.output_line) ?? '';
+}
+
+// The module's comparison of `received` with the console program's output for `source`: its
+// answer, a JSON object of printable ASCII ended by a NUL whose bytes are its strings' code units,
+// with the line end of each received line that differs.
+function comparison(sourceAt, sourceLength, received, report = 0) {
+  const receivedAt = bytesIn(received);
+  const types = ['number', 'number', 'number', 'number', 'number'];
+  const args = [sourceAt, sourceLength, receivedAt, received.length, report];
+  const at = Module.ccall('pascals_page_compare', 'number', types, args);
+  Module._free(receivedAt);
+  const { differences, ...answer } = takeJson(at);
+  answer.count = differences.length;
+  answer.faults = faultGroups(differences, keptPerFault);
+  lineEnds(received, answer.faults.flatMap((group) => group.differences));
+  return answer;
+}
+
+// The readings of a pasted text: its characters as UTF-8, as the editor writes them, and, for a
+// source with bytes above 127 where that differs, one byte each (ISO 8859-1, as the listing shows
+// its bytes); each line ended by CR LF.
+function pastedReadings(text, highBytes) {
+  const readings = [{ bytes: pastedBytes(text), reading: 'utf-8' }];
+  const latin1 = highBytes ? pastedLatin1(text) : null;
+  if (latin1 && latin1.length !== readings[0].bytes.length) readings.push({ bytes: latin1, reading: 'latin1' });
+  return readings;
+}
+
+// An output compared with the console program's output for `source`: `received`, its bytes, or
+// `pasted`, a text read in each of its readings; with `expected` (that output) the count of each
+// reading's listed lines that are this source's. The answers in the readings' order, each with
+// its reading, its count of bytes and whether the source has bytes above 127.
+function postDifference({ source, received, pasted, expected }) {
+  const highBytes = source.some((byte) => byte > 0x7f);
+  const readings = pasted === undefined ? [{ bytes: received, reading: 'bytes' }] : pastedReadings(pasted, highBytes);
+  const sourceAt = bytesIn(source);
+  const answers = readings.map(({ bytes, reading }) => ({
+    ...comparison(sourceAt, source.length, bytes),
+    reading,
+    length: bytes.length,
+    highBytes,
+  }));
+  Module._free(sourceAt);
+  if (expected) {
+    const expectedText = bytesToLatin1(expected);
+    readings.forEach(({ bytes }, k) => {
+      answers[k].listedLines = listedLinesShared(expectedText, bytesToLatin1(bytes));
+    });
+  }
+  self.postMessage({ difference: answers[0], answers });
+}
+
+// The practice set's cases: the error cases and `count` generated ones of `seed`, each source as
+// bytes.
+function postCases({ count, seed }) {
+  const made = takeJson(Module.ccall('pascals_page_cases', 'number', ['number', 'number'], [count, seed]));
+  const cases = made.map((c) => ({ ...c, source: latin1ToBytes(c.source) }));
+  self.postMessage({ cases }, cases.map((c) => c.source.buffer));
+}
+
+// Each of a practice set's outputs judged: {source, received, report} each, answered in order.
+function postJudged(outputs) {
+  const answers = outputs.map(({ source, received, report }) => {
+    const sourceAt = bytesIn(source);
+    const answer = comparison(sourceAt, source.length, received, report);
+    Module._free(sourceAt);
+    return answer;
+  });
+  const rules = takeJson(Module.ccall('pascals_page_faults', 'number', [], []));
+  self.postMessage({ answers, rules });
 }
 
 Module.onAbort = (what) => self.postMessage({ failure: String(what) });
@@ -106,6 +200,14 @@ self.onmessage = async ({ data }) => {
   }
   if (data.compare) {
     postDifference(data.compare);
+    return;
+  }
+  if (data.cases) {
+    postCases(data.cases);
+    return;
+  }
+  if (data.judge) {
+    postJudged(data.judge);
     return;
   }
   if (data.recordsOf) {

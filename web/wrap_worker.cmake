@@ -1,3 +1,3 @@
-# Wraps the scanner's worker script INPUT in one function, scannerWorker, written to OUTPUT.
+# Wraps the worker script INPUT in one function, NAME, written to OUTPUT.
 file(READ ${INPUT} body)
-file(WRITE ${OUTPUT} "function scannerWorker() {\n${body}\n}\n")
+file(WRITE ${OUTPUT} "function ${NAME}() {\n${body}\n}\n")

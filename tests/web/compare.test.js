@@ -80,6 +80,58 @@ test('pasted text: each line end becomes CR LF, characters as the editor writes 
   }
 });
 
+test("a comparison's differences grouped by fault: most first, each kept up to its bound", async () => {
+  const { faultGroups } = await support.pageModule('faults.mjs');
+  const made = (fault, line) => ({ fault, rule: `${fault}'s rule`, output_line: line });
+  const table = [
+    [[], 3, []],
+    [[made('a', 4)], 3, [['a', 1, [4]]]],
+    // b has more than a: first; of equal counts, the one met first first.
+    [[made('a', 4), made('b', 5), made('b', 6), made('c', 7)], 3, [['b', 2, [5, 6]], ['a', 1, [4]], ['c', 1, [7]]]],
+    // Counted whole, kept to the bound.
+    [[1, 2, 3, 4, 5].map((line) => made('a', line)), 2, [['a', 5, [1, 2]]]],
+  ];
+  for (const [differences, kept, expected] of table) {
+    const groups = faultGroups(differences, kept);
+    assert.deepEqual(
+      groups.map((group) => [group.fault, group.count, group.differences.map((d) => d.output_line)]),
+      expected,
+    );
+    for (const group of groups) assert.equal(group.rule, `${group.fault}'s rule`);
+  }
+});
+
+test('pasted text read one byte a character: line ends CR LF, a character above U+00FF none', async () => {
+  const { pastedLatin1 } = await support.pageModule('encodings.mjs');
+  const table = [
+    ['a\nb\r\n\u00e9', 'a\r\nb\r\n\xe9'],
+    ['\uf7e9\rx', '\xe9\r\nx'],
+    ['\u0100', null],
+    ['', ''],
+  ];
+  for (const [text, bytes] of table) {
+    const made = pastedLatin1(text);
+    const expected = bytes === null ? null : Buffer.from(bytes, 'latin1');
+    assert.deepEqual(made === null ? null : Buffer.from(made), expected, JSON.stringify(text));
+  }
+});
+
+test("the listed lines an output shares with the expected one, whatever their numbers", async () => {
+  const { listedLinesShared } = await support.pageModule('output.mjs');
+  const expected = '\r\nPascal-S\r\n    0  program p;\r\nprogramsy ident semicolon \r\n    1  begin end.\r\n';
+  const table = [
+    [expected, { listed: 2, shared: 2 }],
+    [expected.replace(/\r\n/g, '\n'), { listed: 2, shared: 2 }],
+    // Numbers of another width: the same lines.
+    [expected.replace('    0', '   0'), { listed: 2, shared: 2 }],
+    ['    0  program q;\r\n    1  begin end.\r\n    2  x\r\n', { listed: 3, shared: 1 }],
+    ['', { listed: 0, shared: 0 }],
+  ];
+  for (const [received, counts] of table) {
+    assert.deepEqual({ ...listedLinesShared(expected, received) }, counts, JSON.stringify(received));
+  }
+});
+
 let browser;
 before(async () => {
   browser = await support.launchChromium();
@@ -90,39 +142,33 @@ after(() => browser.close());
 // UTF-8.
 const source = Buffer.from("program p;\r\nvar s: char;\r\nbegin s := '\xc3\xa9' end.\r\n", 'latin1');
 
-const comparedCount = () => Number(document.getElementById('compare-result').dataset.compared || 0);
+const { comparedAfter, openOutput } = support;
 
-// Runs `action` and waits until the comparison it starts is shown.
-async function comparedAfter(page, action) {
-  const done = await page.evaluate(comparedCount);
-  await action();
-  await page.waitForFunction(`(${comparedCount})() > ${done}`);
-}
+const comparingPage = (compared = source) => support.comparingPage(browser, compared);
 
-// The page with `source` listed and the comparison's panel open.
-async function comparingPage(compared = source) {
-  const page = await support.freshPage(browser);
-  await support.openSource(page, compared);
-  await page.click('#compare summary');
-  return page;
-}
-
-const paste = (page, text) => comparedAfter(page, () => page.fill('#compare-text', text));
-
-const openOutput = (page, bytes) =>
-  comparedAfter(page, () =>
-    page.setInputFiles('#compare-file', { name: 'out.txt', mimeType: 'text/plain', buffer: bytes }),
-  );
+const paste = support.pasteOutput;
 
 const verdict = (page) => page.textContent('#compare-verdict strong');
 
-// The expected and received lines as shown: their text, and the bytes shown by their values.
+// The expected and received lines as shown: their text (a blank shown as a dot read as a blank,
+// a byte shown by its value as that byte), the bytes shown by their values, the line end shown.
 const shownLines = (page) =>
   page.$$eval('.compare-lines code', (codes) =>
-    codes.map((code) => ({
-      text: code.textContent,
-      bytes: [...code.querySelectorAll('.byte')].map((box) => box.textContent),
-    })),
+    codes.map((code) => {
+      let text = '';
+      const read = (node) => {
+        if (node.nodeType === Node.TEXT_NODE) text += node.data;
+        else if (node.classList.contains('blank')) text += ' ';
+        else if (node.classList.contains('byte')) text += String.fromCharCode(/byte (\d+)/.exec(node.title)[1]);
+        else if (!node.classList.contains('line-end')) node.childNodes.forEach(read);
+      };
+      code.childNodes.forEach(read);
+      return {
+        text,
+        bytes: [...code.querySelectorAll('.byte')].map((box) => box.textContent),
+        lineEnd: code.querySelector('.line-end').textContent,
+      };
+    }),
   );
 
 test('the right output pasted is accepted; a paste keeps the UTF-8 of the source', async () => {
@@ -144,8 +190,8 @@ test("`colon egl` for `:=`: wrong, the judge's explanation, both lines, `:=` lin
   assert.equal(await verdict(page), 'wrong-answer');
   assert.equal(await page.textContent('#compare-result .explanation'), expected.explanation);
   assert.deepEqual(await shownLines(page), [
-    { text: expected.expected, bytes: [] },
-    { text: expected.received, bytes: [] },
+    { text: expected.expected, bytes: [], lineEnd: 'CR LF' },
+    { text: expected.received, bytes: [], lineEnd: 'CR LF' },
   ]);
   assert.ok(expected.received.includes('colon egl'));
   await page.click('.difference-link');
@@ -187,6 +233,17 @@ test('an opened file is compared byte for byte: LF line ends, E9 for UTF-8 C3 A9
 
   await openOutput(page, output);
   assert.equal(await verdict(page), 'accepted');
+  assert.deepEqual(page.errors, []);
+});
+
+test("another source's output: the page asks whether it is", async () => {
+  const page = await comparingPage();
+  const other = Buffer.from('program q;\r\nvar t: integer;\r\nvar u: real;\r\nbegin end.\r\n', 'latin1');
+  await openOutput(page, consoleOutput(other));
+  assert.equal(await verdict(page), 'wrong-answer');
+  assert.match(await page.textContent('#compare-result .another'), /^Of its 4 listed lines, 0 are this source's: is it the output for another source\?$/);
+  await openOutput(page, consoleOutput(source));
+  assert.equal(await page.$('#compare-result .another'), null);
   assert.deepEqual(page.errors, []);
 });
 

@@ -10,8 +10,9 @@ const path = require('node:path');
 
 const root = path.resolve(__dirname, '../..');
 const web = path.join(root, 'web');
-// Written into the build's copy of the modules, from the scanner's list of symbols.
-const generated = ['symbols.mjs'];
+// Written into the build's copy of the modules, from the scanner's list of symbols and from the
+// practice set's files.
+const generated = ['symbols.mjs', 'practice_files.mjs'];
 
 // The modules `text` imports from its own folder, by file name, in the order written: static
 // imports and re-exports (over several lines too) and dynamic imports. Packages are left out.

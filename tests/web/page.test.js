@@ -191,11 +191,11 @@ test('the keyboard alone opens an example and reaches a mark', async () => {
   const order = [];
   const before = await editorText(page);
   // Tab moves through the page, the source included, and types nothing into it.
-  for (let i = 0; i < 6; ++i) {
+  for (let i = 0; i < 7; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
   }
-  assert.deepEqual(order, ['open', 'examples', 'download', 'legend-toggle', 'cm-content', 'listing']);
+  assert.deepEqual(order, ['open', 'examples', 'download', 'legend-toggle', 'practice-toggle', 'cm-content', 'listing']);
   assert.equal(await editorText(page), before);
   assert.equal(await page.textContent('#source-name'), 'primes.pas');
   await page.focus('#examples');
@@ -269,8 +269,12 @@ test('the page asks for nothing but its own files, from disk and from a static h
       const requests = [];
       page.context().on('request', (request) => requests.push(request.url()));
       await listingAfter(page, () => page.goto(address), { navigates: true });
+      // A comparison loads the judging.
+      await page.click('#compare summary');
+      await page.fill('#compare-text', 'x');
+      await page.waitForFunction(() => document.getElementById('compare-result').dataset.compared);
       const base = address.slice(0, address.lastIndexOf('/') + 1);
-      const own = ['index.html', 'page.css', 'examples.js', 'scanner.js', 'page.js'];
+      const own = ['index.html', 'page.css', 'examples.js', 'scanner.js', 'page.js', 'judging.js'];
       const outside = requests.filter(
         (url) => !own.some((file) => url === base + file) && !/^(blob|data):/.test(url),
       );
@@ -284,10 +288,22 @@ test('the page asks for nothing but its own files, from disk and from a static h
   }
 });
 
-test("the page's files stay under 512 KiB", () => {
-  const files = fs.readdirSync(site);
-  const total = files.reduce((sum, file) => sum + fs.statSync(path.join(site, file)).size, 0);
+test('what the page loads to show its first listing stays under 512 KiB; the judging loads when asked for', async () => {
+  const page = await newPage();
+  const requests = [];
+  page.context().on('request', (request) => requests.push(request.url()));
+  await listingAfter(page, () => page.goto(pageAddress), { navigates: true });
+  const loaded = requests.filter((url) => url.startsWith('file:')).map((url) => path.basename(url));
+  assert.deepEqual(loaded.sort(), ['examples.js', 'index.html', 'page.css', 'page.js', 'scanner.js']);
+  const total = loaded.reduce((sum, file) => sum + fs.statSync(path.join(site, file)).size, 0);
   assert.ok(total < 512 * 1024, `${total} bytes`);
+  const files = fs.readdirSync(site).filter((file) => !loaded.includes(file));
+  assert.deepEqual(files, ['judging.js']);
+  await page.click('#compare summary');
+  await page.fill('#compare-text', 'x');
+  await page.waitForFunction(() => document.getElementById('compare-result').dataset.compared);
+  assert.ok(requests.some((url) => url.endsWith('/judging.js')));
+  assert.equal(await page.textContent('#compare-verdict strong'), 'wrong-answer');
 });
 
 test('at phone width the page fits and the listing follows the editor', async () => {

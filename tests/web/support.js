@@ -71,22 +71,23 @@ const pageAddress = `file://${path.join(site, 'index.html')}`;
 // tests under node.
 const pageModule = (name) => import(path.join(build, 'web/page', name));
 
-// The page's own scanner (site/scanner.js) run under node as the page runs it in a worker, on
-// `message`: resolves to its answer.
-function runScannerWorker(message) {
-  const text = fs.readFileSync(path.join(site, 'scanner.js'), 'utf8');
+// One of the page's worker programs (site/scanner.js, or site/judging.js) run under node as the
+// page runs it in a worker, on `message`: resolves to its answer.
+function runScannerWorker(message, module = 'scanner') {
+  const text = fs.readFileSync(path.join(site, `${module}.js`), 'utf8');
   return new Promise((resolve) => {
     const self = { location: { href: 'blob:' }, postMessage: resolve };
     const globals = { self, importScripts() {}, atob, WebAssembly, TextEncoder, TextDecoder };
-    vm.runInContext(`${text}\nscannerWorker()`, vm.createContext(globals));
+    vm.runInContext(`${text}\n${module}Worker()`, vm.createContext(globals));
     self.onmessage({ data: message });
   });
 }
 
 // The page's comparison, by its scanner under node, of `received` with the console program's
-// output for `source` (bytes both): the difference the worker answers.
+// output for `source` (bytes both): the worker's answer, the first difference's fields and
+// every difference in `differences`.
 async function comparePageScanner(source, received) {
-  const answer = await runScannerWorker({ files: [], compare: { source, received } });
+  const answer = await runScannerWorker({ files: [], compare: { source, received } }, 'judging');
   if (answer.failure !== undefined) throw new Error(answer.failure);
   return answer.difference;
 }
@@ -191,7 +192,37 @@ async function downloaded(page) {
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
 }
 
+const comparedCount = () => Number(document.getElementById('compare-result').dataset.compared || 0);
+
+// Runs `action` and waits until the comparison it starts is shown.
+async function comparedAfter(page, action) {
+  const done = await page.evaluate(comparedCount);
+  await action();
+  await page.waitForFunction(`(${comparedCount})() > ${done}`);
+}
+
+// A page of its own with `source` listed and the comparison's panel open.
+async function comparingPage(browser, source, options = {}) {
+  const page = await freshPage(browser, options);
+  await openSource(page, source);
+  await page.click('#compare summary');
+  return page;
+}
+
+// `text` pasted into the comparison's text area, or `bytes` opened as the output file, and the
+// comparison shown.
+const pasteOutput = (page, text) => comparedAfter(page, () => page.fill('#compare-text', text));
+
+const openOutput = (page, bytes, name = 'out.txt') =>
+  comparedAfter(page, () =>
+    page.setInputFiles('#compare-file', { name, mimeType: 'text/plain', buffer: bytes }),
+  );
+
 module.exports = {
+  comparedAfter,
+  comparingPage,
+  pasteOutput,
+  openOutput,
   shown,
   downloaded,
   drawnCurrent,

@@ -162,6 +162,34 @@ test('the legend: all 51 symbols, what each stands for, how often; one chosen is
   assert.equal(await page.evaluate(() => CSS.highlights.get('chosen').size), 2);
 });
 
+test('the legend counts the marks as the carets drawn and the marks dropped, and says what the numbers mean', async () => {
+  const page = await freshPage();
+  // $%@ : three illegal characters side by side, the second and third within three columns of
+  // a caret before them; then a number out of range and an empty string.
+  await openSource(page, Buffer.from("x := $%@;\r\ny := 99999999999 + '';\r\n", 'latin1'));
+  await page.click('#legend-toggle');
+  const carets = await page.$$eval('#output .mark', (marks) => marks.length);
+  const total = await page.textContent('#legend-total');
+  const [, marks, shown, dropped] = /(\d+) marks: (\d+) carets shown, (\d+) dropped/.exec(total);
+  assert.equal(Number(shown), carets);
+  assert.equal(Number(marks), Number(shown) + Number(dropped));
+  assert.ok(Number(dropped) > 0, total);
+  const meanings = await page.textContent('#legend-marks');
+  const { marks: list } = await support.pageModule('symbols.mjs');
+  for (const [number, { text }] of Object.entries(list)) assert.ok(meanings.includes(`${number}, a${/^[aeiou]/.test(text) ? 'n' : ''} ${text}`), number);
+  assert.match(meanings, /counted from 0 and columns from 1/);
+  assert.match(await page.textContent('#listing-help'), /counted from 0 and columns\s+from 1/);
+});
+
+test('a one-byte symbol is "byte N", not "bytes N to N"', async () => {
+  const page = await freshPage();
+  await openSource(page, Buffer.from('x := 1;\r\n', 'latin1'));
+  await page.hover('.sym >> nth=0');
+  assert.match(await page.textContent('#record'), /\(byte 0\)/);
+  await page.hover('.sym >> nth=1');
+  assert.match(await page.textContent('#record'), /\(bytes 2 to 3\)/);
+});
+
 test('the line numbers are the listing\'s, whatever the line ends', async () => {
   const page = await freshPage();
   for (const text of ['a\rb\rc', 'a\r\nb\nc\rd\r\n', '\r\r\n\n\r']) {
