@@ -1,0 +1,137 @@
+#include "course/build.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "course/unpack.h"
+#include "judge/case_folder.h"
+#include "judge/command_path.h"
+#include "judge/run_program.h"
+
+namespace pascals::course {
+
+namespace {
+
+using judge::RunEnd;
+
+constexpr int last_lines = 20;
+
+// $1 the submission, $2 the build command, $3 tar. Run in an empty folder, the build's own: the
+// submission copied in, built, its log's last lines on standard error, and on success what the
+// folder holds on standard output as an archive. The log lies beside the folder, not in it.
+constexpr const char* build_script =
+    "cp -R \"$1\"/. . >../build.log 2>&1 || { tail -n 20 ../build.log >&2; exit 97; }\n"
+    "if [ -n \"$2\" ]; then /bin/sh -c \"$2\" </dev/null >>../build.log 2>&1; status=$?; "
+    "else status=0; fi\n"
+    "tail -n 20 ../build.log >&2\n"
+    "[ $status -eq 0 ] || exit $status\n"
+    "exec \"$3\" -cf - .\n";
+
+std::string last_lines_of(const std::string& text) {
+  std::size_t at = text.size();
+  if (at > 0 && text[at - 1] == '\n') --at;
+  for (int line = 0; line < last_lines && at != std::string::npos && at > 0; ++line) {
+    at = text.rfind('\n', at - 1);
+  }
+  return at == std::string::npos || at == 0 ? text : text.substr(at + 1);
+}
+
+std::string seconds_text(double seconds) {
+  std::ostringstream text;
+  text << seconds << " s";
+  return text.str();
+}
+
+}  // namespace
+
+void release_sandbox(judge::Sandbox& sandbox) {
+  for (auto* views : {&sandbox.system, &sandbox.command}) {
+    for (judge::HostView& view : *views) {
+      if (view.opened >= 0) ::close(view.opened);
+      view.opened = -1;
+    }
+  }
+}
+
+Built build_submission(const Language& language, const std::string& submission,
+                       const std::string& built_folder, const BuildLimits& limits,
+                       const BuildPlace& place) {
+  int error = 0;
+  const std::string shell = judge::command_path("sh", error);
+  const std::string tar = judge::command_path("tar", error);
+  if (shell.empty() || tar.empty()) throw std::runtime_error("sh and tar are needed to build");
+  const std::vector<std::string> command{shell,      "-c",           build_script, "build",
+                                         submission, language.build, tar};
+  const std::uint64_t write_bytes = limits.write_mb << 20;
+  judge::Sandbox sandbox = judge::choose_sandbox(place.sandbox, command, write_bytes);
+  const judge::RunLimits run_limits{
+      .seconds = limits.seconds,
+      .output_bytes = static_cast<std::size_t>(write_bytes) + (1 << 20),
+      .memory_bytes = limits.memory_mb << 20,
+      .processes = limits.processes,
+      .write_bytes = write_bytes};
+  judge::CaseGroup group;
+  judge::CaseGroup* in_group = nullptr;
+  if (place.groups != nullptr && place.groups->kind != judge::GroupKind::none) {
+    group = judge::make_case_group(
+        *place.groups, "build-" + std::to_string(place.worker),
+        {.memory_bytes = run_limits.memory_bytes, .processes = run_limits.processes});
+    in_group = &group;
+  }
+  judge::ProgramRun run;
+  if (sandbox.used) {
+    const cases::Case nothing{.name = "build",
+                              .setup = cases::CaseSetup::no_file,
+                              .source = {},
+                              .typed_name = {},
+                              .report_number = 0};
+    run = judge::run_program(judge::launch_inside(sandbox, command, nothing, place.worker), {},
+                             run_limits, in_group);
+  } else {
+    // Without a sandbox the build's folder is one of the host's, and the log lies beside it.
+    const judge::CaseFolder outer;
+    const std::string folder = outer.path() + "/build";
+    ::mkdir(folder.c_str(), 0700);
+    run = judge::run_program(judge::launch_outside(command, folder), {}, run_limits, in_group);
+  }
+  if (in_group != nullptr) judge::end_case_group(group);
+  release_sandbox(sandbox);
+  Built built;
+  built.output = last_lines_of(run.errors);
+  const auto failed = [&built](const std::string& why) {
+    built.built = false;
+    built.output = why + (built.output.empty() ? "" : "\n" + built.output);
+    return built;
+  };
+  switch (run.end) {
+    case RunEnd::not_started:
+      return failed("the build could not be started");
+    case RunEnd::time_limit:
+      return failed("the build met the time limit of " + seconds_text(limits.seconds));
+    case RunEnd::output_limit:
+      return failed("the build wrote more than " + judge::mebibytes(write_bytes));
+    case RunEnd::signaled:
+      return failed("the build was ended by " + judge::signal_name(run.signal) +
+                    (run.limit_passed.empty() ? "" : " (" + run.limit_passed + ")"));
+    case RunEnd::exited:
+      break;
+  }
+  if (run.status == 97) return failed("the submission could not be copied");
+  if (run.status != 0) {
+    return failed("the build failed with exit status " + std::to_string(run.status) +
+                  (run.limit_passed.empty() ? "" : " (" + run.limit_passed + ")"));
+  }
+  try {
+    unpack_archive(run.output, built_folder);
+  } catch (const std::runtime_error& failure) {
+    return failed(failure.what());
+  }
+  built.built = true;
+  return built;
+}
+
+}  // namespace pascals::course
