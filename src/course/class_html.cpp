@@ -21,6 +21,7 @@ table{border-collapse:collapse;margin:.6rem 0}th,td{border:1px solid #ccc;paddin
 td.n{text-align:right;font-variant-numeric:tabular-nums}
 .heat td.h{text-align:center;min-width:2.2rem}.heat th.f{writing-mode:vertical-rl;transform:rotate(180deg);font-weight:normal}
 pre{background:#f4f4f6;padding:.5rem;overflow-x:auto;margin:.3rem 0;white-space:pre}
+pre.why{white-space:pre-wrap}
 .bad{color:#a00}.rule{font-style:italic}.small{color:#555;font-size:.9em}
 section.fault,section.sub{border-left:4px solid #ddd;padding-left:.8rem;margin:1rem 0}
 svg text{font:12px system-ui,sans-serif}
@@ -182,9 +183,13 @@ std::string fault_sections(const std::vector<SubmissionReport>& reports,
             std::to_string(reports.size()) + " submissions. Clearest instance: <a href=\"#" +
             anchor(clearest->first) + "\">" + html(reports[clearest->first].name) + "</a>, " +
             html(instance.case_name) + "</p>";
-    text += "<pre>expected: " + html(judge::quoted(instance.expected, 200)) +
-            "\nreceived: " + html(judge::quoted(instance.received, 200)) + "</pre>";
-    if (!instance.explanation.empty()) text += "<pre>" + html(instance.explanation) + "</pre>";
+    if (!instance.expected.empty() || !instance.received.empty()) {
+      text += "<pre>expected: " + html(judge::quoted(instance.expected, 200)) +
+              "\nreceived: " + html(judge::quoted(instance.received, 200)) + "</pre>";
+    }
+    if (!instance.explanation.empty()) {
+      text += "<pre class=\"why\">" + html(instance.explanation) + "</pre>";
+    }
     if (smallest != nullptr) {
       text +=
           "<p>Smallest source:</p><pre>" + html(judge::quoted(*smallest->shrunk, 400)) + "</pre>";
@@ -232,7 +237,7 @@ std::string submission_sections(const std::vector<SubmissionReport>& reports,
       if (c.verdict == "accepted") continue;
       if (shown++ < cases_shown) {
         text += "<p class=\"small\">" + html(c.name) + ": " + html(c.verdict) + "</p>";
-        if (!c.explanation.empty()) text += "<pre>" + html(c.explanation) + "</pre>";
+        if (!c.explanation.empty()) text += "<pre class=\"why\">" + html(c.explanation) + "</pre>";
       }
       ++failed;
     }

@@ -78,13 +78,14 @@ std::uint64_t whole_at(const json& object, const char* key, std::uint64_t fallba
 
 Group group_at(const json& value, const Course& course, const std::string& where) {
   const std::string& path = course.path;
-  object_at(
-      value, path, where,
-      {"name", "cases", "generate", "seed", "error_cases", "points", "visibility", "scoring"});
+  if (!value.is_object()) fail(path, where, "must be an object");
   Group group;
   group.name = text_at(value, "name", path, where, true);
   if (group.name.empty()) fail(path, where + ".name", "must not be empty");
   const std::string named = where + " (\"" + group.name + "\")";
+  object_at(
+      value, path, named,
+      {"name", "cases", "generate", "seed", "error_cases", "points", "visibility", "scoring"});
   int sources = 0;
   if (value.contains("cases")) {
     ++sources;
