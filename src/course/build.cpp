@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "course/unpack.h"
+#include "course/archive.h"
 #include "judge/case_folder.h"
 #include "judge/command_path.h"
 #include "judge/run_program.h"
@@ -20,16 +20,16 @@ using judge::RunEnd;
 
 constexpr int last_lines = 20;
 
-// $1 the submission, $2 the build command, $3 tar. Run in an empty folder, the build's own: the
-// submission copied in, built, its log's last lines on standard error, and on success what the
-// folder holds on standard output as an archive. The log lies beside the folder, not in it.
+// $1 the build command, $2 tar. Run in an empty folder, the build's own: the submission
+// unpacked from standard input, built, its log's last lines on standard error, and on success
+// what the folder holds on standard output as an archive. The log lies beside the folder.
 constexpr const char* build_script =
-    "cp -R \"$1\"/. . >../build.log 2>&1 || { tail -n 20 ../build.log >&2; exit 97; }\n"
-    "if [ -n \"$2\" ]; then /bin/sh -c \"$2\" </dev/null >>../build.log 2>&1; status=$?; "
+    "\"$2\" -xf - >../build.log 2>&1 || { tail -n 20 ../build.log >&2; exit 97; }\n"
+    "if [ -n \"$1\" ]; then /bin/sh -c \"$1\" </dev/null >>../build.log 2>&1; status=$?; "
     "else status=0; fi\n"
     "tail -n 20 ../build.log >&2\n"
     "[ $status -eq 0 ] || exit $status\n"
-    "exec \"$3\" -cf - .\n";
+    "exec \"$2\" -cf - .\n";
 
 std::string last_lines_of(const std::string& text) {
   std::size_t at = text.size();
@@ -64,8 +64,8 @@ Built build_submission(const Language& language, const std::string& submission,
   const std::string shell = judge::command_path("sh", error);
   const std::string tar = judge::command_path("tar", error);
   if (shell.empty() || tar.empty()) throw std::runtime_error("sh and tar are needed to build");
-  const std::vector<std::string> command{shell,      "-c",           build_script, "build",
-                                         submission, language.build, tar};
+  const std::vector<std::string> command{shell, "-c", build_script, "build", language.build, tar};
+  const std::string archive = pack_folder(submission);
   const std::uint64_t write_bytes = limits.write_mb << 20;
   judge::Sandbox sandbox = judge::choose_sandbox(place.sandbox, command, write_bytes);
   const judge::RunLimits run_limits{
@@ -89,14 +89,14 @@ Built build_submission(const Language& language, const std::string& submission,
                               .source = {},
                               .typed_name = {},
                               .report_number = 0};
-    run = judge::run_program(judge::launch_inside(sandbox, command, nothing, place.worker), {},
+    run = judge::run_program(judge::launch_inside(sandbox, command, nothing, place.worker), archive,
                              run_limits, in_group);
   } else {
     // Without a sandbox the build's folder is one of the host's, and the log lies beside it.
     const judge::CaseFolder outer;
     const std::string folder = outer.path() + "/build";
     ::mkdir(folder.c_str(), 0700);
-    run = judge::run_program(judge::launch_outside(command, folder), {}, run_limits, in_group);
+    run = judge::run_program(judge::launch_outside(command, folder), archive, run_limits, in_group);
   }
   if (in_group != nullptr) judge::end_case_group(group);
   release_sandbox(sandbox);

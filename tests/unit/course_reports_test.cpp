@@ -15,7 +15,7 @@
 #include "course/feedback.h"
 #include "course/report_file.h"
 #include "course/scores.h"
-#include "course/unpack.h"
+#include "course/archive.h"
 
 namespace {
 

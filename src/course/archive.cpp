@@ -1,11 +1,15 @@
-#include "course/unpack.h"
+#include "course/archive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -13,7 +17,7 @@ namespace pascals::course {
 
 namespace {
 
-constexpr std::size_t block = 512;
+constexpr std::size_t block_size = 512;
 
 struct Descriptor {
   int fd = -1;
@@ -94,7 +98,73 @@ void write_file(int top, const std::vector<std::string>& parts, std::string_view
   ::fchmod(file.fd, executable ? 0755 : 0644);
 }
 
+std::string header(const std::string& name, char type, std::uint64_t size, unsigned mode,
+                   const std::string& link) {
+  std::string block(block_size, '\0');
+  block.replace(0, std::min<std::size_t>(name.size(), 100), name.substr(0, 100));
+  char field[24];
+  std::snprintf(field, sizeof field, "%07o", mode & 07777U);
+  block.replace(100, 7, field);
+  block.replace(108, 7, "0000000");
+  block.replace(116, 7, "0000000");
+  std::snprintf(field, sizeof field, "%011llo", static_cast<unsigned long long>(size));
+  block.replace(124, 11, field);
+  block.replace(136, 11, "00000000000");
+  block[156] = type;
+  block.replace(157, std::min<std::size_t>(link.size(), 100), link.substr(0, 100));
+  block.replace(257, 8, std::string("ustar  \0", 8));
+  block.replace(148, 8, "        ");
+  unsigned sum = 0;
+  for (const char c : block) sum += static_cast<unsigned char>(c);
+  std::snprintf(field, sizeof field, "%06o", sum);
+  block.replace(148, 7, std::string(field, 6) + '\0');
+  return block;
+}
+
+void add_member(std::string& archive, const std::string& name, char type, const std::string& data,
+                unsigned mode, const std::string& link) {
+  if (name.size() > 100) {
+    archive += header("././@LongLink", 'L', name.size() + 1, 0644, "");
+    archive += name;
+    archive.append(block_size - name.size() % block_size, '\0');
+  }
+  archive += header(name, type, data.size(), mode, link);
+  archive += data;
+  archive.append((block_size - data.size() % block_size) % block_size, '\0');
+}
+
 }  // namespace
+
+std::string pack_folder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> paths;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::string archive;
+  for (const fs::path& path : paths) {
+    const std::string name = fs::relative(path, folder).string();
+    const fs::file_status status = fs::symlink_status(path);
+    const auto mode = static_cast<unsigned>(status.permissions()) & 0777U;
+    if (fs::is_symlink(status)) {
+      add_member(archive, name, '2', "", 0777, fs::read_symlink(path).string());
+    } else if (fs::is_directory(status)) {
+      add_member(archive, name + "/", '5', "", mode | 0700U, "");
+    } else if (fs::is_regular_file(status)) {
+      std::ifstream file(path, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << file.rdbuf();
+      if (!file) throw std::runtime_error("cannot read " + path.string());
+      add_member(archive, name, '0', bytes.str(), mode | 0600U, "");
+    }
+  }
+  // Two empty blocks end it; padded to tar's record of 20 blocks, which tar reads whole.
+  archive.append(2 * block_size, '\0');
+  constexpr std::size_t record = 20 * block_size;
+  archive.append((record - archive.size() % record) % record, '\0');
+  return archive;
+}
 
 int unpack_archive(std::string_view archive, const std::string& folder) {
   const Descriptor top(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -102,15 +172,15 @@ int unpack_archive(std::string_view archive, const std::string& folder) {
   int left_out = 0;
   std::string long_name;
   std::size_t at = 0;
-  while (at + block <= archive.size()) {
-    const std::string_view header = archive.substr(at, block);
+  while (at + block_size <= archive.size()) {
+    const std::string_view header = archive.substr(at, block_size);
     if (header.find_first_not_of('\0') == std::string_view::npos) return left_out;
     const std::uint64_t size = octal(header.substr(124, 12));
     const char type = header[156];
-    const std::size_t data = at + block;
+    const std::size_t data = at + block_size;
     if (size > archive.size() - data) fail("the archive is cut short");
     const std::string_view bytes = archive.substr(data, size);
-    at = data + (size + block - 1) / block * block;
+    at = data + (size + block_size - 1) / block_size * block_size;
     if (type == 'L') {
       long_name = field_text(bytes);
       continue;
