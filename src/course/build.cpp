@@ -20,15 +20,18 @@ using judge::RunEnd;
 
 constexpr int last_lines = 20;
 
-// $1 the build command, $2 tar. Run in an empty folder, the build's own: the submission
-// unpacked from standard input, built, its log's last lines on standard error, and on success
-// what the folder holds on standard output as an archive. The log lies beside the folder.
+// The submission's archive, in the build's folder until it is unpacked there.
+constexpr const char* archive_name = ".submission.tar";
+
+// $1 the build command, $2 tar. Run in the build's own folder, which holds the submission's
+// archive alone: the submission unpacked, built, the last lines it wrote on standard error (kept
+// by tail, not in a file, so that a build that fills its room still says why), and on success
+// what the folder holds on standard output as an archive.
 constexpr const char* build_script =
-    "\"$2\" -xf - >../build.log 2>&1 || { tail -n 20 ../build.log >&2; exit 97; }\n"
-    "if [ -n \"$1\" ]; then /bin/sh -c \"$1\" </dev/null >>../build.log 2>&1; status=$?; "
-    "else status=0; fi\n"
-    "tail -n 20 ../build.log >&2\n"
-    "[ $status -eq 0 ] || exit $status\n"
+    "\"$2\" -xf .submission.tar && rm .submission.tar || exit 97\n"
+    "{ /bin/sh -c \"$1\" </dev/null 2>&1; echo $? >../status; } | tail -n 20 >&2\n"
+    "status=$(cat ../status 2>/dev/null)\n"
+    "[ \"$status\" = 0 ] || exit \"${status:-1}\"\n"
     "exec \"$2\" -cf - .\n";
 
 std::string last_lines_of(const std::string& text) {
@@ -65,7 +68,6 @@ Built build_submission(const Language& language, const std::string& submission,
   const std::string tar = judge::command_path("tar", error);
   if (shell.empty() || tar.empty()) throw std::runtime_error("sh and tar are needed to build");
   const std::vector<std::string> command{shell, "-c", build_script, "build", language.build, tar};
-  const std::string archive = pack_folder(submission);
   const std::uint64_t write_bytes = limits.write_mb << 20;
   judge::Sandbox sandbox = judge::choose_sandbox(place.sandbox, command, write_bytes);
   const judge::RunLimits run_limits{
@@ -82,21 +84,23 @@ Built build_submission(const Language& language, const std::string& submission,
         {.memory_bytes = run_limits.memory_bytes, .processes = run_limits.processes});
     in_group = &group;
   }
+  // Handed over as a case's source is: the sandbox copies it into the folder.
+  const cases::Case handed{.name = "build",
+                           .setup = cases::CaseSetup::source_file,
+                           .source = pack_folder(submission),
+                           .typed_name = archive_name,
+                           .report_number = 0};
   judge::ProgramRun run;
   if (sandbox.used) {
-    const cases::Case nothing{.name = "build",
-                              .setup = cases::CaseSetup::no_file,
-                              .source = {},
-                              .typed_name = {},
-                              .report_number = 0};
-    run = judge::run_program(judge::launch_inside(sandbox, command, nothing, place.worker), archive,
+    run = judge::run_program(judge::launch_inside(sandbox, command, handed, place.worker), {},
                              run_limits, in_group);
   } else {
     // Without a sandbox the build's folder is one of the host's, and the log lies beside it.
     const judge::CaseFolder outer;
     const std::string folder = outer.path() + "/build";
     ::mkdir(folder.c_str(), 0700);
-    run = judge::run_program(judge::launch_outside(command, folder), archive, run_limits, in_group);
+    cases::prepare_case_folder(handed, folder);
+    run = judge::run_program(judge::launch_outside(command, folder), {}, run_limits, in_group);
   }
   if (in_group != nullptr) judge::end_case_group(group);
   release_sandbox(sandbox);
