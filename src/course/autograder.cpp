@@ -36,7 +36,8 @@ constexpr const char* run_script = R"SH(#!/usr/bin/env bash
 # set PASCALS_SANDBOX=off only where the image cannot run it, knowing that the student's program
 # then runs as root beside the hidden cases.
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
+# Gradescope unpacks the autograder's files at /autograder/source and runs a copy of this file.
+here=/autograder/source
 results=$(mktemp -d)
 mkdir -p /autograder/results
 "$here/pascals-judge" course "$here/course/course.json" --name submission --results "$results" \
