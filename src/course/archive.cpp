@@ -190,8 +190,8 @@ int unpack_archive(std::string_view archive, const std::string& folder) {
     if (name.empty()) {
       name = field_text(header.substr(0, 100));
       if (header.substr(257, 5) == "ustar") {
-        const std::string prefix = field_text(header.substr(345, 155));
-        if (!prefix.empty()) name = prefix + "/" + name;
+        std::string prefix = field_text(header.substr(345, 155));
+        if (!prefix.empty()) name = prefix.append("/").append(name);
       }
     }
     const std::vector<std::string> parts = parts_of(name);

@@ -217,8 +217,9 @@ Course parse_course(std::string_view text, const std::string& path, const std::s
     const std::string where = "groups[" + std::to_string(i) + "]";
     Group group = group_at(top.at("groups")[i], course, where);
     for (const Group& before : course.groups) {
-      if (before.name == group.name)
+      if (before.name == group.name) {
         fail(path, where, "two groups are named \"" + group.name + "\"");
+      }
     }
     course.groups.push_back(std::move(group));
   }

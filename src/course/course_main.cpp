@@ -331,7 +331,8 @@ int judge_course(const Arguments& arguments) {
                                  "': give their folders different names");
       }
       const std::string key = submission_key(base, name, folder);
-      const std::string kept = results + "/" + name + ".jsonl";
+      std::string kept = results;
+      kept.append("/").append(name).append(".jsonl");
       if (kept_key(kept) == key) {
         reports.push_back(parse_report(read_file(kept), kept));
       } else {
@@ -349,6 +350,7 @@ int judge_course(const Arguments& arguments) {
                  reports.size(), submissions.size());
   }
   std::vector<Submission> judged_now;
+  judged_now.reserve(to_judge.size());
   for (const std::size_t index : to_judge) judged_now.push_back(submissions[index]);
   const std::string work = results + "/.work";
   try {
@@ -368,8 +370,9 @@ int judge_course(const Arguments& arguments) {
                   const std::string kept =
                       submission_record(course, all.names, submission.name, keys[at], judged) +
                       (judged.built ? judge::json_lines_report(judged.judging) : "");
-                  if (judged.built)
+                  if (judged.built) {
                     write_file(base + ".junit.xml", judge::junit_report(judged.judging));
+                  }
                   SubmissionReport report = parse_report(kept, base + ".jsonl");
                   write_file(base + ".txt", student_text(report));
                   write_file(base + ".gradescope.json", gradescope_results(report));

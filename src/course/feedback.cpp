@@ -47,6 +47,7 @@ std::vector<std::pair<std::string, int>> visible_faults(const SubmissionReport& 
     }
   }
   std::vector<std::pair<std::string, int>> faults;
+  faults.reserve(order.size());
   for (const std::string& name : order) faults.emplace_back(name, counts[name]);
   std::stable_sort(faults.begin(), faults.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });

@@ -207,8 +207,10 @@ int main(int argc, char** argv) {
   // end the judge.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  if (argc > 1 && arguments.front() == "course")
+  // "pascals-judge course ...": a class of submissions, judged by src/course/.
+  if (argc > 1 && arguments.front() == "course") {
     return pascals::course::course_main({arguments.begin() + 1, arguments.end()});
+  }
   const ParsedOptions parsed = parse_options(arguments);
   switch (parsed.request) {
     case Request::help: {

@@ -10,12 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "course/archive.h"
 #include "course/class_reports.h"
 #include "course/digest.h"
 #include "course/feedback.h"
 #include "course/report_file.h"
 #include "course/scores.h"
-#include "course/archive.h"
 
 namespace {
 
