@@ -371,7 +371,9 @@ TEST(Judge, ShowsItsProgressOnlyOnATerminal) {
   EXPECT_EQ(judged.status, 0) << judged.output;
   // Each case judged rewrites the line; the line is cleared at the end, and standard output,
   // not a terminal, holds none of it.
-  EXPECT_NE(shown.find("\rjudged 3 of 3, 0 failed"), std::string::npos) << shown;
+  const std::string all = std::to_string(sources_under(examples_dir));
+  EXPECT_NE(shown.find("\rjudged " + all + " of " + all + ", 0 failed"), std::string::npos)
+      << shown;
   EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
   EXPECT_EQ(judged.output.find("judged"), std::string::npos);
   // Without a terminal, standard error stays silent.
