@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -249,6 +250,33 @@ TEST_F(Course, AnInterruptedJudgingIsTakenUpWhereItStopped) {
   EXPECT_EQ(again.errors,
             "pascals-judge course: 1 of 2 submissions kept from an earlier judging\n");
   EXPECT_TRUE(fs::exists(results / "b-hangs.jsonl"));
+}
+
+TEST_F(Course, ShowsItsProgressOnlyOnATerminal) {
+  const Class c;
+  const std::vector<std::string> folders{c.submission("a", {{"scanner", ""}}),
+                                         c.submission("b", {{"scanner", ""}})};
+  const int terminal_end = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal_end, 0);
+  ASSERT_EQ(grantpt(terminal_end), 0);
+  ASSERT_EQ(unlockpt(terminal_end), 0);
+  ChildSetup setup;
+  setup.program = PASCALS_JUDGE_BINARY;
+  setup.arguments = {"course",   c.course.string(), "--results", (c.top / "results").string(),
+                     folders[0], folders[1]};
+  setup.error = ::open(ptsname(terminal_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(setup.error, 0);
+  const RunResult judged = run_with_input(c.top.string(), "", setup);
+  ::close(setup.error);
+  std::string shown;
+  read_into_until(terminal_end, shown, "\r\x1b[K", std::chrono::seconds(2));
+  ::close(terminal_end);
+  EXPECT_EQ(judged.status, 0) << judged.output;
+  EXPECT_NE(shown.find("\rcourse: 2 of 2 submissions, 12 of 12 cases\x1b[K"), std::string::npos)
+      << shown;
+  EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+  EXPECT_EQ(judged.output.find("course:"), std::string::npos) << judged.output;
+  EXPECT_EQ(course(c, c.top / "again", folders).errors, "");
 }
 
 }  // namespace
