@@ -162,6 +162,8 @@ void build(Pool& pool, std::size_t index, int worker, std::unique_lock<std::mute
     }
   }
   held.lock();
+  // A build the interruption ended is no result: the submission is built again next time.
+  if (judge::interruption() != 0) return;
   flight.judged.built = built.built;
   flight.judged.language = language != nullptr ? language->name : "";
   flight.judged.build_output = built.output;
@@ -199,6 +201,8 @@ void judge_one(Pool& pool, std::size_t index, std::size_t case_index, judge::Wor
     }
     held.lock();
     --flight.running;
+    // Nor is a case it ended: the submission is never whole, so not kept.
+    if (judge::interruption() != 0) return;
     if (result.verdict == Verdict::time_limit) ++flight.time_limits;
   }
   flight.judged.judging.results[case_index] = std::move(result);

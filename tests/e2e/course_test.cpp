@@ -230,7 +230,7 @@ TEST_F(Course, AnInterruptedJudgingIsTakenUpWhereItStopped) {
   setup.program = PASCALS_JUDGE_BINARY;
   setup.arguments = {
       "course", c.course.string(), "--results", results.string(), "--max-time-limits", "0", "-j",
-      "1",      folders[0],        folders[1]};
+      "6",      folders[0],        folders[1]};
   const int null = ::open("/dev/null", O_RDWR);
   setup.input = setup.output = setup.error = null;
   const int pid = start_program(c.top.string(), setup);
@@ -241,6 +241,8 @@ TEST_F(Course, AnInterruptedJudgingIsTakenUpWhereItStopped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(fs::exists(results / "a-faithful.jsonl"));
+  // Every case of b-hangs is running when the judging is stopped: none of them is a result.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ::kill(pid, SIGINT);
   const RunResult stopped = wait_program(pid);
   EXPECT_FALSE(stopped.exited);
