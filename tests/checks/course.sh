@@ -50,6 +50,11 @@ course_in_layer() {  # folder script [VAR=value...]
 }
 
 step_course() {
+  # The throwaway layer over the machine's root is an overlay mount, which takes root.
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: the course's hosts are run over a layer of this machine's root, which needs root"
+    return 0
+  fi
   package
   local deb sha
   deb=$(echo "$PWD"/build/package/pascals-scan_*.deb)
