@@ -91,7 +91,7 @@ CaseResult skipped(const cases::Case& c, int time_limits) {
   result.verdict = Verdict::skipped;
   result.expected_status = c.setup == cases::CaseSetup::source_file ? 0 : c.report_number;
   result.explanation = "not run: the program met the time limit on " + std::to_string(time_limits) +
-                       " cases before it";
+                       " cases already";
   return result;
 }
 
