@@ -2,6 +2,8 @@
 # preset's build). pascals-scan holds the programs, their manual pages and the examples;
 # pascals-scan-dev the in-process scanner: headers, archive, CMake package and pkg-config file.
 # Their maintainer is PASCALS_MAINTAINER, set in the top-level CMakeLists.txt.
+# CPack makes binary packages, which have no Build-Depends: what the build needs is installed by
+# `bash tools/deps build` (nlohmann-json3-dev among it, header-only, so no run-time dependency).
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_CONTACT "${PASCALS_MAINTAINER}")
 # Each package's description below begins with its own synopsis. CPack puts the common summary

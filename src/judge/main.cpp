@@ -16,6 +16,7 @@
 
 #include "cases/cases.h"
 #include "cases/generator.h"
+#include "course/course_main.h"
 #include "judge/case_folder.h"
 #include "judge/command_path.h"
 #include "judge/faults_found.h"
@@ -235,6 +236,10 @@ int main(int argc, char** argv) {
   // end the judge.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  // "pascals-judge course ...": a class of submissions, judged by src/course/.
+  if (argc > 1 && arguments.front() == "course") {
+    return pascals::course::course_main({arguments.begin() + 1, arguments.end()});
+  }
   const ParsedOptions parsed = parse_options(arguments);
   switch (parsed.request) {
     case Request::help: {

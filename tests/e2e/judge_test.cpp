@@ -26,6 +26,8 @@ namespace {
 
 const std::string judged_dir = PASCALS_JUDGED_DIR;
 const std::string examples_dir = PASCALS_EXAMPLES_DIR;
+// The examples' sources alone, as installed: the example course's cases are not among them.
+const std::string example_sources = PASCALS_INSTALLED_EXAMPLES_DIR;
 
 const char* python() {
   return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
@@ -344,7 +346,7 @@ TEST(Judge, StopsRunningAProgramThatMeetsTheTimeLimitTooOften) {
   // The three examples and the three error cases, one at a time: two time limits met, the rest
   // not run.
   const JudgeRun judged =
-      run_judge({"--cases", examples_dir, "-j", "1", "--time-limit", "0.2", "--max-time-limits",
+      run_judge({"--cases", example_sources, "-j", "1", "--time-limit", "0.2", "--max-time-limits",
                  "2", "--sandbox", "off", "--json", dir.file("report.jsonl"),
                  judged_dir + "/hangs.sh", PASCALS_SCAN_BINARY});
   const std::string& out = judged.run.output;
@@ -452,7 +454,7 @@ TEST_P(ConsoleProgram, IsAcceptedOnEveryCase) {
 INSTANTIATE_TEST_SUITE_P(
     Judge, ConsoleProgram,
     ::testing::Values(
-        Suite{"examples", {"--cases", PASCALS_EXAMPLES_DIR}, sources_under(PASCALS_EXAMPLES_DIR)},
+        Suite{"examples", {"--cases", example_sources}, sources_under(example_sources)},
         Suite{"e2e_cases", {"--cases", PASCALS_CASES_DIR}, sources_under(PASCALS_CASES_DIR)},
         Suite{"generated", {"--generate", "200", "--seed", "7"}, 200}),
     [](const ::testing::TestParamInfo<Suite>& test) { return std::string(test.param.name); });
@@ -496,7 +498,7 @@ TEST(Judge, TheProgramGetsItsThreeStreamsAndNoTerminal) {
   ASSERT_GE(given, 3);
   for (const char* sandbox : {"off", "on"}) {
     const JudgeRun judged = run_judge(
-        {"--cases", examples_dir, "--sandbox", sandbox, judged_dir + "/shows_descriptors.sh"});
+        {"--cases", example_sources, "--sandbox", sandbox, judged_dir + "/shows_descriptors.sh"});
     if (judged.run.status == 2 && std::string(sandbox) == "on") continue;  // no bubblewrap here
     // ls's own descriptors: its three streams and the folder it lists.
     EXPECT_NE(judged.run.output.find("received: \"0 1 2 3\"\n"), std::string::npos)
@@ -511,7 +513,7 @@ TEST(Judge, TheProgramGetsItsThreeStreamsAndNoTerminal) {
   ASSERT_EQ(unlockpt(terminal_end), 0);
   ChildSetup setup;
   setup.program = PASCALS_JUDGE_BINARY;
-  setup.arguments = {"--cases", examples_dir, "--sandbox", "off",
+  setup.arguments = {"--cases", example_sources, "--sandbox", "off",
                      judged_dir + "/writes_to_terminal.sh"};
   setup.terminal = open(ptsname(terminal_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(setup.terminal, 0);
@@ -566,7 +568,7 @@ TEST(Judge, AJudgingStoppedByASignalEndsWhatItRunsAndLeavesNoFolder) {
     ChildSetup setup;
     setup.program = PASCALS_JUDGE_BINARY;
     setup.arguments = {"--cases",
-                       examples_dir,
+                       example_sources,
                        "--sandbox",
                        "off",
                        "-j",
@@ -606,7 +608,7 @@ TEST(Judge, ShowsItsProgressOnlyOnATerminal) {
   ChildSetup setup;
   setup.program = PASCALS_JUDGE_BINARY;
   setup.arguments =
-      judge_arguments({"--cases", examples_dir, "--sandbox", "off", "--", PASCALS_SCAN_BINARY});
+      judge_arguments({"--cases", example_sources, "--sandbox", "off", "--", PASCALS_SCAN_BINARY});
   setup.error = open(ptsname(terminal_end), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(setup.error, 0);
   const RunResult judged = run_with_input(judged_dir, "", setup);
@@ -617,19 +619,22 @@ TEST(Judge, ShowsItsProgressOnlyOnATerminal) {
   EXPECT_EQ(judged.status, 0) << judged.output;
   // Each case judged rewrites the line; the line is cleared at the end, and standard output,
   // not a terminal, holds none of it.
-  EXPECT_NE(shown.find("\rjudged 6 of 6, 0 failed"), std::string::npos) << shown;
+  const std::string all =
+      std::to_string(sources_under(example_sources) + 3);  // and the error cases
+  EXPECT_NE(shown.find("\rjudged " + all + " of " + all + ", 0 failed"), std::string::npos)
+      << shown;
   EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
   EXPECT_EQ(judged.output.find("judged"), std::string::npos);
   // Without a terminal, standard error stays silent.
   EXPECT_EQ(
-      run_judge({"--cases", examples_dir, "--sandbox", "off", "--", PASCALS_SCAN_BINARY}).errors,
+      run_judge({"--cases", example_sources, "--sandbox", "off", "--", PASCALS_SCAN_BINARY}).errors,
       "");
 }
 
 TEST(Judge, ARelativeCommandIsFoundBeforeTheCaseFolderIsEntered) {
   // Started in the folder of the judged programs, which is the default.
   const JudgeRun judged =
-      run_judge({"--cases", PASCALS_EXAMPLES_DIR, "./wrong_status.sh", PASCALS_SCAN_BINARY});
+      run_judge({"--cases", example_sources, "./wrong_status.sh", PASCALS_SCAN_BINARY});
   EXPECT_EQ(judged.run.status, 1) << judged.errors;
   EXPECT_NE(judged.run.output.find("primes.pas: wrong-status"), std::string::npos)
       << judged.run.output;

@@ -1,0 +1,4 @@
+program demo;
+begin
+	x := 1
+end.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "course/report_file.h"
+
+// A student's own feedback, showing only what each group's visibility allows: a visible group's
+// cases and faults in full; a group shown after the due date (or once published) only as that;
+// a hidden group not at all, nor its points in the total shown.
+namespace pascals::course {
+
+// For the student to read: the points of the groups shown, the faults found in them, the failed
+// cases with their explanations; the build's last lines when it did not build.
+std::string student_text(const SubmissionReport& report);
+
+// Gradescope's results.json: a test per group with its visibility, the total score; the
+// top-level output lists the faults of the visible groups only.
+std::string gradescope_results(const SubmissionReport& report);
+
+}  // namespace pascals::course
