@@ -12,6 +12,7 @@ namespace pascals::judge {
 
 std::string usage_text() {
   return "Usage: pascals-judge [OPTIONS] [--] COMMAND [ARG...]\n"
+         "       pascals-judge course ...   a whole course: see pascals-judge course --help\n"
          "Runs COMMAND, an implementation of pascals-scan, on each case in a fresh folder, types\n"
          "the case's file name and Enter, and the final Enter once it has written the closing\n"
          "text and waits; compares its output byte for byte with what pascals-scan gives and\n"
