@@ -58,6 +58,12 @@ void append_count(std::string& out, long long count, std::string_view noun) {
   if (count != 1) out += 's';
 }
 
+std::string count_text(long long count, std::string_view noun) {
+  std::string text;
+  append_count(text, count, noun);
+  return text;
+}
+
 void append_number(std::string& out, long long value) {
   char text[24];
   const auto result = std::to_chars(text, text + sizeof text, value);

@@ -26,6 +26,7 @@ void append_byte_name(std::string& out, unsigned char byte);
 
 // A count with its noun: "1 blank", "3 blanks".
 void append_count(std::string& out, long long count, std::string_view noun);
+std::string count_text(long long count, std::string_view noun);
 
 void append_number(std::string& out, long long value);
 

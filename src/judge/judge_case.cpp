@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cases/shrink.h"
+#include "comparison/byte_text.h"
 #include "judge/case_folder.h"
 #include "judge/escape.h"
 #include "judge/run_program.h"
@@ -69,10 +70,6 @@ int line_holding(std::string_view output, std::string_view text) {
   return 1 + static_cast<int>(std::count(output.begin(), output.begin() + at, '\n'));
 }
 
-std::string bytes_in_words(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
 // The faults of the dialogue around the listing, after the output's own differences.
 void add_dialogue_differences(Comparison& comparison, const Case& c, const Expectation& expected,
                               const ProgramRun& run, bool standard_error_allowed) {
@@ -96,10 +93,11 @@ void add_dialogue_differences(Comparison& comparison, const Case& c, const Expec
     difference.fault = Fault::standard_error;
     difference.received = run.errors.substr(0, run.errors.find('\n'));
     if (difference.received.ends_with('\r')) difference.received.pop_back();
-    difference.explanation = "it wrote " + bytes_in_words(run.errors.size()) +
-                             (run.errors.size() >= kept_standard_error ? " or more" : "") +
-                             " to standard error, where nothing is written; the first line: " +
-                             quoted(difference.received, shown_error_bytes);
+    difference.explanation =
+        "it wrote " + comparison::count_text(static_cast<long long>(run.errors.size()), "byte") +
+        (run.errors.size() >= kept_standard_error ? " or more" : "") +
+        " to standard error, where nothing is written; the first line: " +
+        quoted(difference.received, shown_error_bytes);
     comparison.differences.push_back(std::move(difference));
   }
 }
@@ -192,8 +190,7 @@ CaseResult skipped_case(const Case& c, int time_limits) {
   result.verdict = Verdict::skipped;
   result.expected_status = c.setup == CaseSetup::source_file ? 0 : c.report_number;
   result.explanation = "not run: the program had met the time limit on " +
-                       std::to_string(time_limits) + (time_limits == 1 ? " case" : " cases") +
-                       " (--max-time-limits)";
+                       comparison::count_text(time_limits, "case") + " (--max-time-limits)";
   result.source_bytes = c.source.size();
   return result;
 }

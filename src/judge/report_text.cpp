@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "comparison/byte_text.h"
 #include "judge/escape.h"
 #include "judge/reports.h"
 #include "judge/verdict.h"
@@ -27,20 +28,12 @@ std::string indented(const std::string& text, std::string_view indent) {
   return lines;
 }
 
-std::string cases_in_words(int count) {
-  return std::to_string(count) + (count == 1 ? " case" : " cases");
-}
-
-std::string bytes_in_words(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
 void describe_fault(std::ostringstream& text, const Judging& judging, const FaultFound& found) {
   const CaseResult& result = judging.results[found.case_index];
   const comparison::Difference& instance = result.comparison.differences[found.difference_index];
   text << comparison::fault_name(found.fault) << ": " << comparison::fault_rule(found.fault)
-       << "\n  in " << cases_in_words(found.cases) << " of " << judging.results.size()
-       << "; the clearest in " << shown(result.name) << ":\n"
+       << "\n  in " << comparison::count_text(found.cases, "case") << " of "
+       << judging.results.size() << "; the clearest in " << shown(result.name) << ":\n"
        << indented(difference_shown(instance), "    ") << "\n";
   if (!found.characters.empty()) {
     text << "    the source's characters: " << quoted(found.characters) << "\n";
@@ -51,7 +44,8 @@ void describe_fault(std::ostringstream& text, const Judging& judging, const Faul
 }  // namespace
 
 std::string smallest_source_shown(const FaultFound& found) {
-  const std::string size = bytes_in_words(found.source.size());
+  const std::string size =
+      comparison::count_text(static_cast<long long>(found.source.size()), "byte");
   if (found.shrunk) return "the smallest source showing it (" + size + "): " + quoted(found.source);
   if (found.source.size() <= shown_source_bytes) {
     return "the smallest case's source (" + size + "): " + quoted(found.source);
@@ -94,13 +88,15 @@ std::string text_report(const Judging& judging) {
          << indented(shown_lines(result.explanation), "    ") << "\n";
   }
   if (not_shown > 0) {
-    text << cases_in_words(not_shown) << " more failed, not shown: at most " << judging.cases_shown
-         << " for each fault (--cases-shown)\n";
+    text << comparison::count_text(not_shown, "case") << " more failed, not shown: at most "
+         << judging.cases_shown << " for each fault (--cases-shown)\n";
   }
   if (const int skipped = counts[Verdict::skipped]; skipped > 0) {
-    text << cases_in_words(skipped) << " not run: the program met the time limit on "
-         << cases_in_words(counts[Verdict::time_limit]) << ", and judging stops running it after "
-         << judging.max_time_limits << " (--max-time-limits)\n";
+    text << comparison::count_text(skipped, "case")
+         << " not run: the program met the time limit on "
+         << comparison::count_text(counts[Verdict::time_limit], "case")
+         << ", and judging stops running it after " << judging.max_time_limits
+         << " (--max-time-limits)\n";
   }
   text << "verdicts: ";
   const char* separator = "";
