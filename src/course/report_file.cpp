@@ -14,12 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr comparison::Fault all_faults[] = {
-#define PASCALS_COURSE_FAULT(id, name, rule) comparison::Fault::id,
-    PASCALS_FAULTS(PASCALS_COURSE_FAULT)
-#undef PASCALS_COURSE_FAULT
-};
-
 // The rules of verdicts that stand for a fault in a report that names none.
 struct VerdictRule {
   std::string_view verdict;
@@ -31,7 +25,6 @@ constexpr VerdictRule verdict_rules[] = {
     {"time-limit", "The program ends within the time limit."},
     {"run-error", "The program ends by itself, within its memory and process bounds."},
     {"output-limit", "The program writes no more than its output limit."},
-    {"skipped", "Not run: the program met the time limit too often."},
 };
 
 // A JSON string's text back as the bytes the report wrote: code points below 256 as bytes.
@@ -65,7 +58,7 @@ std::optional<std::string> optional_text(const json& record, const char* key) {
 }  // namespace
 
 std::string rule_of(std::string_view name) {
-  for (const comparison::Fault fault : all_faults) {
+  for (const comparison::Fault fault : comparison::all_faults) {
     if (comparison::fault_name(fault) == name) return std::string(comparison::fault_rule(fault));
   }
   for (const VerdictRule& rule : verdict_rules) {
@@ -180,7 +173,10 @@ SubmissionReport parse_report(std::string_view text, const std::string& path) {
         if (name.is_string()) c.faults.push_back(name.get<std::string>());
       }
     }
-    if (c.faults.empty() && c.verdict != "accepted") c.faults.push_back(c.verdict);
+    // A case skipped shows no fault of its own: the time limits met before it do.
+    if (c.faults.empty() && c.verdict != "accepted" && c.verdict != "skipped") {
+      c.faults.push_back(c.verdict);
+    }
     c.expected = text_of(record, "expected");
     c.received = text_of(record, "received");
     c.explanation = text_of(record, "explanation");

@@ -148,7 +148,7 @@ TEST_F(Course, JudgesScoresAndSumsUpAClass) {
   EXPECT_NE(csv.find("\r\nfaithful,yes,10,5,5,20,6,0,\r\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\r\nfloods-build,no,0,0,0,0,0,6,\r\n"), std::string::npos) << csv;
   // Two cases meet the time limit, no more: the other four are not run.
-  EXPECT_TRUE(csv.ends_with("\r\nhangs,yes,0,0,0,0,0,6,skipped:4 time-limit:2\r\n")) << csv;
+  EXPECT_TRUE(csv.ends_with("\r\nhangs,yes,0,0,0,0,0,6,time-limit:2\r\n")) << csv;
 
   const std::string broken = read(results / "broken.txt");
   EXPECT_NE(broken.find("Not built:\nthe build failed with exit status 1\n"), std::string::npos)
