@@ -15,12 +15,26 @@ using pascals::page::append_bytes;
 using pascals::page::append_key;
 using pascals::page::append_number;
 
-void append_case(std::string& out, const pascals::cases::Case& c) {
+using pascals::cases::Case;
+using pascals::cases::CaseSetup;
+
+// What the judge types for `c` when its program waits at each step, all at once: the name and
+// Enter, then Enter after the listing; after an empty name, the source up to the input's end.
+std::string typed_input(const Case& c) {
+  std::string typed = c.typed_name + "\r\n";
+  typed += c.setup == CaseSetup::source_file && c.typed_name.empty() ? c.source : "\r\n";
+  return typed;
+}
+
+void append_case(std::string& out, const Case& c) {
   out += '{';
   append_key(out, "name");
   append_bytes(out, c.name);
-  append_key(out, "typed");
-  append_bytes(out, c.typed_name);
+  // The file the typed name opens within the case's folder; empty for an empty name.
+  append_key(out, "file");
+  append_bytes(out, pascals::cases::case_file_name(c));
+  append_key(out, "input");
+  append_bytes(out, typed_input(c));
   append_key(out, "source");
   append_bytes(out, c.source);
   // The setups by number: 0 a source file, 1 no file, 2 no folder, 3 a folder of that name.
@@ -34,8 +48,8 @@ void append_case(std::string& out, const pascals::cases::Case& c) {
 }  // namespace
 
 // The error cases, then `count` generated cases of `seed` (as the judge makes them for
-// --generate and --seed): [{name, typed, source, setup, report}, ...], ended by a NUL, in memory
-// the caller releases with free().
+// --generate and --seed): [{name, file, input, source, setup, report}, ...], ended by a NUL, in
+// memory the caller releases with free().
 extern "C" EMSCRIPTEN_KEEPALIVE char* pascals_page_cases(int count, double seed) {
   std::string out = "[";
   auto add = [&out](const auto& cases) {

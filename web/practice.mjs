@@ -44,11 +44,19 @@ function wholeNumber(id, low, high) {
   return value;
 }
 
-// The files of the practice set of `seed` and `count` under the folder `top`.
+// What a run leaves in a case's folder beside what the case holds.
+const keptFiles = ['typed.txt', 'output.txt', 'error.txt', 'status.txt'];
+
+// The files of the practice set of `seed` and `count` under the folder `top`. Each case's folder
+// holds what the judge puts in it: the source in the file its typed name opens (folders made on the
+// way), a folder of that name, or nothing; and typed.txt, every byte typed on standard input.
 export function practiceSet(cases, seed, count, top) {
   const crlf = (text) => ascii.encode(text.replace(/\n/g, '\r\n'));
-  // Each case names the file its source is in: the one typed at the prompt.
-  const listed = cases.map(({ name, report: r, setup, typed }) => ({ name, report: r, file: setup === 0 ? typed : '' }));
+  // Each case names the file its source is in, or says it follows the empty name in typed.txt.
+  const listed = cases.map(({ name, report: r, setup, file }) => {
+    const entry = { name, report: r, file: setup === 0 ? file : '' };
+    return setup === 0 && !file ? { ...entry, sourceTyped: true } : entry;
+  });
   const manifest = { seed, count, cases: listed };
   const files = [
     { name: `${top}/` },
@@ -59,10 +67,18 @@ export function practiceSet(cases, seed, count, top) {
   ];
   for (const c of cases) {
     const folder = `${top}/cases/${c.name}/`;
+    // Compared as Windows compares names: without regard to case.
+    if (keptFiles.includes(c.file.split('/')[0].toLowerCase())) {
+      throw new Error(`case ${c.name}: its typed name opens ${c.file}, where the scripts keep what a run leaves`);
+    }
     files.push({ name: folder });
-    files.push({ name: `${folder}typed.txt`, bytes: ascii.encode(`${c.typed}\r\n\r\n`) });
-    if (c.setup === 0) files.push({ name: `${folder}${c.typed}`, bytes: c.source });
-    if (c.setup === 3) files.push({ name: `${folder}${c.typed}/` });
+    files.push({ name: `${folder}typed.txt`, bytes: c.input });
+    if (c.setup === 0 && c.file) {
+      const parts = c.file.split('/');
+      for (let k = 1; k < parts.length; ++k) files.push({ name: `${folder}${parts.slice(0, k).join('/')}/` });
+      files.push({ name: `${folder}${c.file}`, bytes: c.source });
+    }
+    if (c.setup === 3) files.push({ name: `${folder}${c.file}/` });
   }
   return files;
 }
@@ -127,13 +143,15 @@ function casesFound(files) {
   }
   const root = manifestPath.slice(0, -manifestName.length);
   const manifest = JSON.parse(text(byPath.get(manifestPath)));
-  return manifest.cases.map(({ name, report: number, file }) => {
+  return manifest.cases.map(({ name, report: number, file, sourceTyped }) => {
     const at = (kept) => byPath.get(`${root}cases/${name}/${kept}`);
     const status = at('status.txt');
+    // A source typed follows the empty name's CR LF.
+    const source = sourceTyped ? at('typed.txt')?.subarray(2) : file && at(file);
     return {
       name,
       report: number,
-      source: (file && at(file)) || new Uint8Array(0),
+      source: source || new Uint8Array(0),
       output: at('output.txt') || null,
       error: text(at('error.txt')),
       status: status ? Number.parseInt(text(status).trim(), 10) : null,

@@ -63,9 +63,12 @@ export function recordAt(table, i) {
   return record;
 }
 
-// The literal that mark `i` (21 or 38) concerns: the record just after it, or -1.
+// The literal that mark `i` (21 or 38) concerns: the next symbol's record (after the other mark
+// of a number that has two), or -1.
 export function literalOf(table, i) {
   const number = table.value[i];
-  const concerns = isMark(table, i) && (number === 21 || number === 38);
-  return concerns && i + 1 < table.kind.length && !isMark(table, i + 1) ? i + 1 : -1;
+  if (!isMark(table, i) || (number !== 21 && number !== 38)) return -1;
+  let next = i + 1;
+  while (next < table.kind.length && isMark(table, next)) ++next;
+  return next < table.kind.length ? next : -1;
 }

@@ -165,12 +165,12 @@ function postDifference({ source, received, pasted, expected }) {
   self.postMessage({ difference: answers[0], answers });
 }
 
-// The practice set's cases: the error cases and `count` generated ones of `seed`, each source as
-// bytes.
+// The practice set's cases: the error cases and `count` generated ones of `seed`, each source and
+// what is typed for it as bytes.
 function postCases({ count, seed }) {
   const made = takeJson(Module.ccall('pascals_page_cases', 'number', ['number', 'number'], [count, seed]));
-  const cases = made.map((c) => ({ ...c, source: latin1ToBytes(c.source) }));
-  self.postMessage({ cases }, cases.map((c) => c.source.buffer));
+  const cases = made.map((c) => ({ ...c, input: latin1ToBytes(c.input), source: latin1ToBytes(c.source) }));
+  self.postMessage({ cases }, cases.flatMap((c) => [c.input.buffer, c.source.buffer]));
 }
 
 // Each of a practice set's outputs judged: {source, received, report} each, answered in order.

@@ -19,7 +19,8 @@ const windowsProgram = path.join(root, 'build/windows/pascals-scan.exe');
 const wine = '/usr/lib/wine/wine64';
 
 const seed = 5;
-const count = 24;
+// Enough for the names family's every typed name: the 14th family, with four names in turn.
+const count = 56;
 const top = `pascals-practice-${seed}-${count}`;
 
 let browser;
@@ -57,9 +58,25 @@ async function downloadedSet(into) {
   return path.join(work, into, top);
 }
 
+// Every case of a set as its manifest lists it: {name, report, file, sourceTyped}.
+const caseEntries = (set) => JSON.parse(fs.readFileSync(path.join(set, 'practice.json'), 'utf8')).cases;
 // Every case folder of a set: its name as the judge names the case.
-const caseNames = (set) =>
-  JSON.parse(fs.readFileSync(path.join(set, 'practice.json'), 'utf8')).cases.map(({ name }) => name);
+const caseNames = (set) => caseEntries(set).map(({ name }) => name);
+
+// The source of case `name` of a set: in the file its typed name opens, or in typed.txt after the
+// empty name's CR LF.
+function sourceOf(set, name) {
+  const { file, sourceTyped } = caseEntries(set).find((entry) => entry.name === name);
+  const folder = path.join(set, 'cases', name);
+  return sourceTyped ? fs.readFileSync(path.join(folder, 'typed.txt')).subarray(2) : fs.readFileSync(path.join(folder, file));
+}
+
+// Every file under `folder`, by its path there, folders ending in a slash.
+const filesUnder = (folder) =>
+  fs
+    .readdirSync(folder, { recursive: true, withFileTypes: true })
+    .map((entry) => path.relative(folder, path.join(entry.parentPath, entry.name)) + (entry.isDirectory() ? '/' : ''))
+    .sort();
 
 // A program of the student's, as a script of sh: the node build of the console program, its output
 // through `filter` (a sed program) when given.
@@ -128,18 +145,31 @@ test("the practice set holds the judge's own cases, the scripts and what each ca
   spawnSync(judgeProgram, ['--generate', String(count), '--seed', String(seed), '--keep', kept, '--sandbox', 'off', '--', 'true']);
   const generated = names.filter((name) => name.startsWith('generated/'));
   assert.equal(generated.length, count);
+  const typedNames = new Set();
   for (const name of generated) {
     const folder = path.join(set, 'cases', name);
-    const mine = fs.readFileSync(path.join(folder, 'source.pas'));
-    assert.deepEqual(mine, fs.readFileSync(path.join(kept, `${name.split('/')[1]}.pas`)), name);
-    assert.equal(fs.readFileSync(path.join(folder, 'typed.txt'), 'latin1'), 'source.pas\r\n\r\n', name);
+    const keptName = path.join(kept, name.split('/')[1]);
+    const source = fs.readFileSync(`${keptName}.pas`);
+    const typedName = fs.existsSync(`${keptName}.typed`) ? fs.readFileSync(`${keptName}.typed`, 'latin1') : 'source.pas';
+    typedNames.add(typedName);
+    // The file the program opens: the first 20 characters typed, each backslash a slash.
+    const file = typedName.slice(0, 20).replaceAll('\\', '/');
+    const typed = Buffer.concat([Buffer.from(`${typedName}\r\n`, 'latin1'), file ? Buffer.from('\r\n') : source]);
+    assert.deepEqual(fs.readFileSync(path.join(folder, 'typed.txt')), typed, name);
+    assert.deepEqual(sourceOf(set, name), source, name);
+    const parts = file.split('/');
+    const expected = file ? parts.map((_, k) => parts.slice(0, k + 1).join('/') + (k + 1 < parts.length ? '/' : '')) : [];
+    assert.deepEqual(filesUnder(folder), [...expected, 'typed.txt'].sort(), name);
   }
+  // Every kind of typed name is among them: the usual one, 20 characters, longer, with folders, empty.
+  assert.deepEqual([...typedNames].sort(), ['', 'a_name_of_twenty.pas', 'a_name_of_twenty.pas and more', 'source.pas', 'sub\\dir\\source.pas']);
   const typed = (name) => fs.readFileSync(path.join(set, 'cases', name, 'typed.txt'), 'latin1');
   assert.equal(typed('error/missing-file'), 'missing.pas\r\n\r\n');
   assert.equal(typed('error/missing-folder'), 'nofolder/x.pas\r\n\r\n');
   assert.equal(typed('error/directory'), 'folder.pas\r\n\r\n');
   assert.ok(fs.statSync(path.join(set, 'cases/error/directory/folder.pas')).isDirectory());
-  assert.deepEqual(fs.readdirSync(path.join(set, 'cases/error/missing-file')), ['typed.txt']);
+  assert.deepEqual(filesUnder(path.join(set, 'cases/error/missing-file')), ['typed.txt']);
+  assert.deepEqual(filesUnder(path.join(set, 'cases/error/missing-folder')), ['typed.txt']);
 });
 
 test('sh: a faithful scanner passes every case; a faulty one is judged as pascals-judge judges it', async () => {
@@ -149,7 +179,7 @@ test('sh: a faithful scanner passes every case; a faulty one is judged as pascal
   assert.match(run('sh', [path.join(set, 'run-cases.sh'), faithful]), new RegExp(`^${names.length} cases run`));
   for (const name of names.filter((n) => n.startsWith('generated/'))) {
     const folder = path.join(set, 'cases', name);
-    const expected = runOnSource(fs.readFileSync(path.join(folder, 'source.pas'))).output;
+    const expected = runOnSource(sourceOf(set, name)).output;
     assert.deepEqual(fs.readFileSync(path.join(folder, 'output.txt')), expected, name);
     assert.equal(fs.readFileSync(path.join(folder, 'status.txt'), 'latin1'), '0\n');
   }
@@ -187,7 +217,7 @@ test('sh: a faithful scanner passes every case; a faulty one is judged as pascal
   assert.equal(failing.total, `${names.length - failed.length} passed, ${failed.length} failed`);
   // Each fault: in as many cases as name it, shown by the smallest source of those.
   assert.ok(failing.faults.length > 0);
-  const size = (name) => fs.statSync(path.join(set, 'cases', name, 'source.pas')).size;
+  const size = (name) => sourceOf(set, name).length;
   for (const { fault, cases, smallest } of failing.faults) {
     const withIt = failing.rows.filter(([, , faults]) => faults.split(', ').includes(fault));
     assert.equal(cases, withIt.length, fault);
@@ -224,7 +254,7 @@ test("cmd: the script under Wine's cmd runs the Windows program on every case, b
     const folder = path.join(set, 'cases', name);
     const status = fs.readFileSync(path.join(folder, 'status.txt'), 'latin1');
     if (name.startsWith('generated/')) {
-      const expected = runOnSource(fs.readFileSync(path.join(folder, 'source.pas'))).output;
+      const expected = runOnSource(sourceOf(set, name)).output;
       assert.deepEqual(fs.readFileSync(path.join(folder, 'output.txt')), expected, name);
       assert.equal(status, '0\r\n', name);
     }

@@ -72,6 +72,8 @@ function madeSources() {
     DEL: Buffer.from('x\x7f:= 1;\x7f\r\n\x7f\x7f\x7fy\r\n', 'latin1'),
     'CR-only lines': Buffer.from("a\rb := 99999999999\rs := ''\r\rc\r", 'latin1'),
     'UTF-8 of several bytes': Buffer.from("s := '\u00e9\u{1f600}'; \u00e9 := \u2500\uf7e9\u0085;", 'utf8'),
+    // Too many digits, then too large an exponent: two marks 21, both on the number.
+    'a number with two marks': Buffer.from('x := 123456789012345678901234567890.5e400;\r\n', 'latin1'),
   };
   return Object.entries(made).map(([what, source]) => ({
     what,
@@ -221,17 +223,23 @@ const linked = () => {
   return output.linked !== undefined && output.linked === output.rendered;
 };
 
+// The keys of the JSON Lines program's records that the page's table does not hold: the places
+// as an editor counts them (lines from 1, columns in bytes) and what a mark marks. The page draws
+// from the offsets; what a mark marks is checked by what pointing at it draws.
+const notInTable = /^(source_line|byte_column|end_source_line|end_byte_column|span_\w+|marks_next_symbol)$/;
+const tableKeys = (record) => Object.fromEntries(Object.entries(record).filter(([key]) => !notInTable.test(key)));
+
 async function checkDrawing(page, what, source, expectedListing) {
   const records = support.symbolRecords(source);
   const scanner = await support.runPageScanner(source);
   assert.deepEqual(scanner.output, expectedListing, `${what}: the page's scanner under node`);
-  assert.deepEqual(scanner.records, records, `${what}: the page's records`);
+  assert.deepEqual(scanner.records, records.map(tableKeys), `${what}: the page's records`);
   const characters = drawnCharacters(source);
   const pointed = records.filter((r) => r.kind === 'symbol' || r.shown);
-  const expected = pointed.map((record, k) => {
-    const next = records[records.indexOf(record) + 1];
-    const literal = record.kind === 'mark' && [21, 38].includes(record.number) && next?.kind === 'symbol';
-    return [expectedDrawing(characters, record), literal ? expectedDrawing(characters, next) : ''];
+  // A mark on a literal draws the literal too: the characters the library says it marks.
+  const expected = pointed.map((record) => {
+    const marked = { kind: 'symbol', offset: record.span_offset, end_offset: record.span_end_offset };
+    return [expectedDrawing(characters, record), record.marks_next_symbol ? expectedDrawing(characters, marked) : ''];
   });
   const names = await page.$$eval('#output .sym', (all) => all.map((element) => element.textContent));
   assert.deepEqual(names, records.filter((r) => r.kind === 'symbol').map((r) => r.symbol), what);

@@ -1,7 +1,8 @@
 @echo off
 rem Runs your scanner on every case of this practice set, as the judge runs it: in the case's
-rem folder, what is typed at the prompt from typed.txt, and keeps every byte it writes (output.txt,
-rem error.txt) and its exit status (status.txt). Then drop this folder, or a zip of it, on the page.
+rem folder, its standard input read from typed.txt (every byte the judge types), and keeps every
+rem byte it writes (output.txt, error.txt) and its exit status (status.txt). Then drop this
+rem folder, or a zip of it, on the page.
 rem   run-cases PROGRAM [ARGUMENT...]     e.g. run-cases scanner.exe, run-cases python C:\work\scan.py
 setlocal
 set "here=%~dp0"

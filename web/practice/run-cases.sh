@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs your scanner on every case of this practice set, as the judge runs it: in the case's
-# folder, what is typed at the prompt from typed.txt, and keeps every byte it writes (output.txt,
-# error.txt) and its exit status (status.txt). Then drop this folder, or a zip of it, on the page.
+# folder, its standard input read from typed.txt (every byte the judge types), and keeps every
+# byte it writes (output.txt, error.txt) and its exit status (status.txt). Then drop this
+# folder, or a zip of it, on the page.
 #   sh run-cases.sh PROGRAM [ARGUMENT...]     e.g. sh run-cases.sh ./scanner, sh run-cases.sh python3 ~/scan.py
 # A run that takes longer than TIME_LIMIT seconds (default 10) is stopped, where timeout exists.
 set -u
