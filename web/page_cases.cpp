@@ -18,11 +18,10 @@ using pascals::page::append_number;
 using pascals::cases::Case;
 using pascals::cases::CaseSetup;
 
-// What the judge types for `c` when its program waits at each step, all at once: the name and
-// Enter, then Enter after the listing; after an empty name, the source up to the input's end.
+// What the judge types for `c` when its program waits at each step, all at once.
 std::string typed_input(const Case& c) {
-  std::string typed = c.typed_name + "\r\n";
-  typed += c.setup == CaseSetup::source_file && c.typed_name.empty() ? c.source : "\r\n";
+  std::string typed = pascals::cases::typed_at_prompt(c);
+  if (!pascals::cases::source_typed(c)) typed += pascals::cases::final_enter;
   return typed;
 }
 

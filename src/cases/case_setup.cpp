@@ -10,6 +10,16 @@
 
 namespace pascals::cases {
 
+bool source_typed(const Case& c) {
+  return c.setup == CaseSetup::source_file && c.typed_name.empty();
+}
+
+std::string typed_at_prompt(const Case& c) {
+  std::string typed = c.typed_name + "\r\n";
+  if (source_typed(c)) typed += c.source;
+  return typed;
+}
+
 Case source_case(std::string name, std::string source) {
   Case c;
   c.name = std::move(name);
@@ -64,7 +74,7 @@ void prepare_case_folder(const Case& c, const std::string& folder) {
   struct stat status {};
   if (stat(folder.c_str(), &status) != 0) throw_file_error("cannot use the folder", folder, errno);
   if (!S_ISDIR(status.st_mode)) throw_file_error("cannot use the folder", folder, ENOTDIR);
-  if (c.setup == CaseSetup::source_file && c.typed_name.empty()) return;  // typed, not a file
+  if (source_typed(c)) return;  // typed, not a file
   const std::string name = case_file_name(c);
   const std::string path = folder + "/" + name;
   switch (c.setup) {

@@ -40,6 +40,15 @@ inline constexpr std::string_view source_file_name = "source.pas";
 // (an absolute name, a "." or ".." part, an empty part) is refused.
 std::string case_file_name(const Case& c);
 
+// A source case whose typed name is empty: its source is typed after the name's line end, and
+// standard input then ends, so the program reads it from there.
+bool source_typed(const Case& c);
+
+// What is typed before the listing: the name and its line end, and after an empty name the
+// source. Then, but for a typed source, the final Enter once the listing is written.
+std::string typed_at_prompt(const Case& c);
+inline constexpr std::string_view final_enter = "\r\n";
+
 // A source case named `name` holding `source`.
 Case source_case(std::string name, std::string source);
 

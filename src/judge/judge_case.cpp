@@ -42,25 +42,14 @@ Expectation expectation_for(const Case& c) {
                                            : expect_report(c.report_number);
 }
 
-// An empty name makes standard input the source: the source is typed after it, and its end is
-// the end of the input.
-bool source_on_input(const Case& c) {
-  return c.setup == CaseSetup::source_file && c.typed_name.empty();
-}
-
 // What the program gets typed: the name and Enter, then the source or, once it has written the
 // closing text and waits, the final Enter.
 Dialogue dialogue_for(const Case& c, const Expectation& expected) {
-  Dialogue dialogue{.typed = c.typed_name + "\r\n",
-                    .then_end = false,
-                    .closing = closing_text,
-                    .expected_output = expected.output.size()};
-  if (source_on_input(c)) {
-    dialogue.typed += c.source;
-    dialogue.then_end = true;
-    dialogue.closing = {};
-  }
-  return dialogue;
+  const bool typed_source = cases::source_typed(c);
+  return {.typed = cases::typed_at_prompt(c),
+          .then_end = typed_source,
+          .closing = typed_source ? std::string_view() : closing_text,
+          .expected_output = expected.output.size()};
 }
 
 // The output line, from 1, that holds `text` first; 0 for none.
@@ -74,8 +63,8 @@ int line_holding(std::string_view output, std::string_view text) {
 void add_dialogue_differences(Comparison& comparison, const Case& c, const Expectation& expected,
                               const ProgramRun& run, bool standard_error_allowed) {
   const int closing_line = line_holding(run.output, closing_text);
-  if (expected.form == ExpectedForm::listing && !source_on_input(c) && run.end == RunEnd::exited &&
-      run.final_enter != FinalEnter::read && closing_line > 0) {
+  if (expected.form == ExpectedForm::listing && !cases::source_typed(c) &&
+      run.end == RunEnd::exited && run.final_enter != FinalEnter::read && closing_line > 0) {
     Difference difference;
     difference.kind = LineKind::dialogue;
     difference.fault = Fault::final_enter;

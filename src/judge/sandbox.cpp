@@ -272,7 +272,7 @@ Launch launch_inside(const Sandbox& sandbox, const std::vector<std::string>& com
   const std::string typed = launch.folder + "/" + cases::case_file_name(c);
   switch (c.setup) {
     case CaseSetup::source_file: {
-      if (c.typed_name.empty()) break;  // the source is typed
+      if (cases::source_typed(c)) break;  // the source is typed
       Handle source = source_handed(c);
       launch.arguments.insert(launch.arguments.end(), {"--file", std::to_string(source.fd), typed});
       launch.handed.push_back(source.fd);
