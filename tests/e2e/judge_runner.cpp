@@ -19,6 +19,8 @@ bool sandbox_runs(bool as_nobody) {
 
 std::vector<std::string> judge_arguments(std::vector<std::string> arguments) {
 #ifdef PASCALS_SANITIZED
+  // A course takes its limits from its course file, and "course" comes first.
+  if (!arguments.empty() && arguments.front() == "course") return arguments;
   arguments.insert(arguments.begin(), {"--memory-limit", "0"});
 #endif
   return arguments;
