@@ -78,6 +78,9 @@ namespace pascals::comparison {
   X(report, "report",                                                                              \
     "A file that cannot be read ends the run with \"Runtime error N at 0x\" and 8 hex digits.")    \
   X(output_end, "output-end", "Nothing is written after the listing's last line.")                 \
+  X(exit_status, "exit-status",                                                                    \
+    "The program ends with status 0 after its listing, and with the error's number after a "       \
+    "run-time error report.")                                                                      \
   X(final_enter, "final-enter",                                                                    \
     "After \" Source completed\" the program waits for Enter, and ends only once it is typed.")    \
   X(standard_error, "standard-error", "The program writes nothing on standard error.")

@@ -89,6 +89,20 @@ void add_dialogue_differences(Comparison& comparison, const Case& c, const Expec
         quoted(difference.received, shown_error_bytes);
     comparison.differences.push_back(std::move(difference));
   }
+  if (run.end == RunEnd::exited && run.status != expected.status) {
+    Difference difference;
+    difference.kind = LineKind::dialogue;
+    difference.fault = Fault::exit_status;
+    difference.explanation = "it ended with exit status " + std::to_string(run.status) + ", not " +
+                             std::to_string(expected.status);
+    comparison.differences.push_back(std::move(difference));
+  }
+}
+
+// Whether the output or the dialogue differs: the exit status alone is a wrong status.
+bool output_differs(const Comparison& comparison) {
+  return std::any_of(comparison.differences.begin(), comparison.differences.end(),
+                     [](const Difference& d) { return d.fault != Fault::exit_status; });
 }
 
 std::vector<Fault> faults_of(const Comparison& comparison) {
@@ -148,7 +162,7 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
     add_dialogue_differences(judged.comparison, c, expected, judged.run,
                              settings.standard_error_allowed);
   }
-  judged.verdict = verdict_of(judged.run, judged.comparison.found(), expected.status);
+  judged.verdict = verdict_of(judged.run, output_differs(judged.comparison), expected.status);
   return judged;
 }
 
