@@ -4,7 +4,9 @@ step_windows() {
   build windows
   build windows --target windows_pipe_feeder
   local exe=build/windows/pascals-scan.exe zip headers imports
-  zip=$(echo build/windows/pascals-scan-*-windows-x86_64.zip)
+  # This version's zip: a build folder may still hold an earlier version's.
+  zip=build/windows/pascals-scan-$(sed -n 's/^project(pascals-scan VERSION \([0-9.]*\).*/\1/p' \
+    CMakeLists.txt)-windows-x86_64.zip
   headers=$(x86_64-w64-mingw32-objdump -p "$exe")
   imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | sort | tr '\n' ' ')
   echo "$exe imports: $imports"
