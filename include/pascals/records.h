@@ -68,7 +68,7 @@ struct SymbolRecord {
   // next record is asked for (or, in a handler, during the call).
   std::string_view text;
   bool reserved = false;  // a reserved word
-  // Its characters as the scanner read them, whole and as written: every character of a word in
+  // Its characters whole, as the scanner read them: every character of a word in
   // its own case, a literal's quotes and doubled quotes, a tab as the blanks it is listed as, a
   // line end as one LF; control characters dropped. Valid as `text` is, for every kind of source.
   std::string_view spelling{};
