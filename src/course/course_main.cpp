@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "comparison/byte_text.h"
 #include "course/autograder.h"
 #include "course/class_reports.h"
 #include "course/digest.h"
@@ -50,8 +51,7 @@ std::string usage_text() {
          "  --max-time-limits N    after N cases meet the time limit, skip a submission's\n"
          "                         other cases (default: the course file's, else 3; 0: never)\n"
          "  --sandbox MODE         auto (default), on or off, as for pascals-judge\n"
-         "  --shrink               for each failed source, find a smaller one failing the same "
-         "way\n"
+         "  --shrink               for each fault found, a smaller source showing it\n"
          "  --csv FILE, --html FILE  the class's reports (default: in the results folder; for\n"
          "                         merge, class.csv and class.html)\n"
          "  --gradescope-autograder DIR  write a Gradescope autograder for COURSE to DIR\n"
@@ -113,7 +113,18 @@ std::string parse_arguments(const std::vector<std::string_view>& arguments, Argu
   bool options_end = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
+    // A value joined to its option, as in -j4 and --jobs=4, or the next argument.
+    std::string_view joined;
+    if (argument.starts_with("--jobs=")) {
+      joined = argument.substr(7);
+    } else if (argument.starts_with("-j") && argument.size() > 2) {
+      joined = argument.substr(2);
+    }
     const auto value = [&](std::string& into) {
+      if (joined.data() != nullptr) {
+        into = std::string(joined);
+        return true;
+      }
       if (i + 1 >= arguments.size()) return false;
       into = std::string(arguments[++i]);
       return true;
@@ -148,7 +159,8 @@ std::string parse_arguments(const std::vector<std::string_view>& arguments, Argu
           parsed.name.find('/') != std::string::npos || parsed.name.starts_with('.')) {
         return "--name needs a name without '/' that does not start with '.'";
       }
-    } else if (argument == "-j" || argument == "--jobs") {
+    } else if (argument == "-j" || argument == "--jobs" || argument.starts_with("--jobs=") ||
+               (argument.starts_with("-j") && !argument.starts_with("--"))) {
       if (!number(parsed.jobs, 1)) return "--jobs needs a whole number of at least 1";
     } else if (argument == "--max-time-limits") {
       if (!number(parsed.max_time_limits, 0)) return "--max-time-limits needs a whole number";
@@ -201,11 +213,15 @@ ClassCases class_cases(const Course& course) {
   return all;
 }
 
-// What a submission's results depend on besides itself: the judge, the course file, the cases.
-Digest class_digest(const Course& course, const ClassCases& all) {
+// What a submission's results depend on besides itself: the judge, the course file, the
+// settings the command line changes, the cases.
+Digest class_digest(const Course& course, const ClassCases& all, const Arguments& arguments) {
   Digest digest;
   digest_add_field(digest, "pascals-judge " PASCALS_VERSION);
   digest_add_field(digest, course.text);
+  digest_add_field(digest, "max-time-limits " + std::to_string(course.limits.max_time_limits));
+  digest_add_field(digest, "sandbox " + std::to_string(static_cast<int>(arguments.sandbox)));
+  digest_add_field(digest, arguments.shrink ? "shrink" : "no shrink");
   for (const cases::Case& c : all.cases) {
     digest_add_field(digest, c.name);
     digest_add_field(
@@ -318,7 +334,7 @@ int judge_course(const Arguments& arguments) {
     course = read_course(arguments.course);
     if (arguments.max_time_limits >= 0) course.limits.max_time_limits = arguments.max_time_limits;
     all = class_cases(course);
-    const Digest base = class_digest(course, all);
+    const Digest base = class_digest(course, all, arguments);
     std::set<std::string> names;
     fs::create_directories(results);
     for (const std::string& path : arguments.paths) {
@@ -345,9 +361,9 @@ int judge_course(const Arguments& arguments) {
     return failure(error.what());
   }
   if (reports.size() > 0) {
-    std::fprintf(stderr,
-                 "pascals-judge course: %zu of %zu submissions kept from an earlier judging\n",
-                 reports.size(), submissions.size());
+    std::fprintf(
+        stderr, "pascals-judge course: %zu of %s kept from an earlier judging\n", reports.size(),
+        comparison::count_text(static_cast<long long>(submissions.size()), "submission").c_str());
   }
   std::vector<Submission> judged_now;
   judged_now.reserve(to_judge.size());
@@ -385,11 +401,13 @@ int judge_course(const Arguments& arguments) {
     return failure(error.what());
   }
   if (judge::interruption() != 0) {
-    std::fprintf(stderr,
-                 "pascals-judge course: stopped by %s; %zu of %zu submissions judged and kept in "
-                 "%s, the others are judged when it is run again\n",
-                 judge::signal_name(judge::interruption()).c_str(), reports.size(),
-                 submissions.size(), results.c_str());
+    std::fprintf(
+        stderr,
+        "pascals-judge course: stopped by %s; %zu of %s judged and kept in "
+        "%s, the others are judged when it is run again\n",
+        judge::signal_name(judge::interruption()).c_str(), reports.size(),
+        comparison::count_text(static_cast<long long>(submissions.size()), "submission").c_str(),
+        results.c_str());
     judge::end_leftovers();
     groups.remove();
     judge::end_as_interrupted();
@@ -406,8 +424,9 @@ int judge_course(const Arguments& arguments) {
     passed += all_passed(report) ? 1U : 0U;
     built += report.built ? 1U : 0U;
   }
-  std::printf("%zu submissions, %zu built, %zu passed every case; class.csv and class.html in %s\n",
-              reports.size(), built, passed, results.c_str());
+  std::printf("%s, %zu built, %zu passed every case; class.csv and class.html in %s\n",
+              comparison::count_text(static_cast<long long>(reports.size()), "submission").c_str(),
+              built, passed, results.c_str());
   return passed == reports.size() ? 0 : 1;
 }
 

@@ -46,12 +46,15 @@ struct InFlight {
   int time_limits = 0;
 };
 
-// Whether another case of `flight` may start: no more of its cases run at once than the time
-// limits it has left, so that a program that hangs costs at most max_time_limits of them,
-// whatever the number of workers; the other workers take other submissions' cases.
+// Whether another case of `flight` may start: any number until one of its cases meets the time
+// limit, as the judge alone runs them; from then on no more at once than the time limits it has
+// left, so that a program that hangs costs few more than max_time_limits of them, whatever the
+// number of workers; the other workers take other submissions' cases.
 bool may_start(const InFlight& flight, std::size_t cases, int max_time_limits) {
   if (flight.stage != Stage::judging || flight.next_case >= cases) return false;
-  if (max_time_limits <= 0 || flight.time_limits >= max_time_limits) return true;
+  if (max_time_limits <= 0 || flight.time_limits == 0 || flight.time_limits >= max_time_limits) {
+    return true;
+  }
   return flight.running < static_cast<std::size_t>(max_time_limits - flight.time_limits);
 }
 
