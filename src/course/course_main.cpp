@@ -378,24 +378,24 @@ int judge_course(const Arguments& arguments) {
         .work_folder = fs::absolute(work).string(),
         .groups = &group_root,
         .shrink = arguments.shrink};
-    judge_class(course, all.cases, judged_now, settings,
-                [&](std::size_t index, JudgedSubmission&& judged) {
-                  const std::size_t at = to_judge[index];
-                  const Submission& submission = submissions[at];
-                  const std::string base = results + "/" + submission.name;
-                  const std::string kept =
-                      submission_record(course, all.names, submission.name, keys[at], judged) +
-                      (judged.built ? judge::json_lines_report(judged.judging) : "");
-                  if (judged.built) {
-                    write_file(base + ".junit.xml", judge::junit_report(judged.judging));
-                  }
-                  SubmissionReport report = parse_report(kept, base + ".jsonl");
-                  write_file(base + ".txt", student_text(report));
-                  write_file(base + ".gradescope.json", gradescope_results(report));
-                  // Last: a report kept is one whose feedback is written too.
-                  write_file(base + ".jsonl", kept);
-                  reports.push_back(std::move(report));
-                });
+    judge_class(
+        course, all.cases, judged_now, settings, [&](std::size_t index, JudgedSubmission&& judged) {
+          const std::size_t at = to_judge[index];
+          const Submission& submission = submissions[at];
+          const std::string base = results + "/" + submission.name;
+          const std::string kept =
+              submission_record(course, all.names, submission.name, keys[at], judged) +
+              (judged.built ? judge::json_lines_report(judged.judging) : "");
+          if (judged.built) {
+            write_file(base + ".junit.xml", judge::junit_report(judged.judging));
+          }
+          SubmissionReport report = parse_report(kept, base + ".jsonl");
+          write_file(base + ".txt", student_text(report));
+          write_file(base + ".gradescope.json", gradescope_results(report, judged.judging.seconds));
+          // Last: a report kept is one whose feedback is written too.
+          write_file(base + ".jsonl", kept);
+          reports.push_back(std::move(report));
+        });
     fs::remove_all(work);
   } catch (const std::exception& error) {
     return failure(error.what());

@@ -44,6 +44,7 @@ struct InFlight {
   std::size_t cases_done = 0;
   std::size_t running = 0;  // cases being run now
   int time_limits = 0;
+  std::chrono::steady_clock::time_point started;  // its build's start
 };
 
 // Whether another case of `flight` may start: any number until one of its cases meets the time
@@ -115,6 +116,8 @@ void end_submission(Pool& pool, std::size_t index, std::unique_lock<std::mutex>&
   judge::Judging& judging = judged.judging;
   judging.name = pool.submissions[index].name;
   judging.max_time_limits = pool.course.limits.max_time_limits;
+  judging.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - flight.started).count();
   judging.faults = judge::faults_found(pool.cases, judging.results);
   if (pool.settings.shrink && judged.built && judge::interruption() == 0) {
     judge::shrink_faults(judging.faults, pool.cases, flight.settings, 1);
@@ -131,6 +134,7 @@ void end_submission(Pool& pool, std::size_t index, std::unique_lock<std::mutex>&
 void build(Pool& pool, std::size_t index, int worker, std::unique_lock<std::mutex>& held) {
   InFlight& flight = pool.flights[index];
   const Submission& submission = pool.submissions[index];
+  flight.started = std::chrono::steady_clock::now();
   held.unlock();
   const Language* const language = language_of(pool.course, submission.folder);
   Built built;
@@ -151,6 +155,7 @@ void build(Pool& pool, std::size_t index, int worker, std::unique_lock<std::mute
       settings.seconds = limits.seconds;
       settings.memory_bytes = limits.memory_mb << 20;
       settings.processes = limits.processes;
+      settings.standard_error_allowed = limits.allow_standard_error;
       settings.groups = *pool.settings.groups;
       if (settings.command.front().empty()) {
         built.built = false;
