@@ -42,7 +42,8 @@ std::string usage_text() {
          "NAME.jsonl (the report kept: the course's record, then the judge's JSON Lines),\n"
          "NAME.txt (the student's feedback), NAME.gradescope.json and NAME.junit.xml, and for\n"
          "the class class.csv and class.html. A submission whose report is kept there with\n"
-         "the same key (its content, the course file and the cases) is not judged again.\n"
+         "the same key (its content, the course file, the cases and the options that change\n"
+         "results) is not judged again.\n"
          "\n"
          "  --results DIR          the results folder (default course-results)\n"
          "  --name NAME            the name of the one SUBMISSION (default: its folder's name)\n"
@@ -386,10 +387,9 @@ int judge_course(const Arguments& arguments) {
           const std::string kept =
               submission_record(course, all.names, submission.name, keys[at], judged) +
               (judged.built ? judge::json_lines_report(judged.judging) : "");
-          if (judged.built) {
-            write_file(base + ".junit.xml", judge::junit_report(judged.judging));
-          }
           SubmissionReport report = parse_report(kept, base + ".jsonl");
+          write_file(base + ".junit.xml",
+                     judged.built ? judge::junit_report(judged.judging) : not_built_junit(report));
           write_file(base + ".txt", student_text(report));
           write_file(base + ".gradescope.json", gradescope_results(report, judged.judging.seconds));
           // Last: a report kept is one whose feedback is written too.

@@ -175,4 +175,14 @@ std::string gradescope_results(const SubmissionReport& report, double seconds) {
   return results.dump(2, ' ', true) + "\n";
 }
 
+std::string not_built_junit(const SubmissionReport& report) {
+  const std::string name = judge::xml_text(report.name);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite name=\"" + name +
+         "\" tests=\"1\" failures=\"1\" errors=\"0\" time=\"0\">\n" + "    <testcase classname=\"" +
+         name + "\" name=\"build\" time=\"0\">\n" +
+         "      <failure message=\"not built\" type=\"not-built\">" +
+         judge::xml_text(safe(report.build_output)) + "</failure>\n    </testcase>\n" +
+         "  </testsuite>\n</testsuites>\n";
+}
+
 }  // namespace pascals::course

@@ -18,4 +18,8 @@ std::string student_text(const SubmissionReport& report);
 // cases in code blocks; the top-level output lists the faults of the visible groups only.
 std::string gradescope_results(const SubmissionReport& report, double seconds);
 
+// JUnit XML for a submission that did not build, in the form of the judge's own: one testsuite
+// named after it holding one failing testcase, "build", with the build's last lines.
+std::string not_built_junit(const SubmissionReport& report);
+
 }  // namespace pascals::course

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "comparison/byte_text.h"
 #include "course/build.h"
 #include "judge/command_path.h"
 #include "judge/faults_found.h"
@@ -68,9 +69,11 @@ struct Progress {
 
 void show(const Progress& progress) {
   if (!progress.shown) return;
-  std::fprintf(stderr, "\rcourse: %zu of %zu submissions, %zu of %zu cases\x1b[K",
-               progress.submissions_done, progress.submissions, progress.cases_done,
-               progress.cases);
+  std::fprintf(
+      stderr, "\rcourse: %zu of %s, %zu of %s\x1b[K", progress.submissions_done,
+      comparison::count_text(static_cast<long long>(progress.submissions), "submission").c_str(),
+      progress.cases_done,
+      comparison::count_text(static_cast<long long>(progress.cases), "case").c_str());
   std::fflush(stderr);
 }
 

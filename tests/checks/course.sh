@@ -101,6 +101,11 @@ step_course() {
   build/package/pascals-judge course examples/course/course.json \
     --gradescope-autograder "$grader/source"
   course_submission "$grader/submission"
+  # The scripts' comments as written, not reflowed as C++.
+  grep -qx "# course file's build and run commands use: change this line to the course's languages." \
+    "$grader/source/setup.sh"
+  grep -qx '  # The judging itself failed (no sandbox, say): the student gets no score and the staff why.' \
+    "$grader/source/run_autograder"
   printf '%s\n' 'bash /autograder/source/setup.sh >/dev/null' \
     'cp /autograder/source/run_autograder /autograder/run_autograder' \
     '/autograder/run_autograder' >"$scratch/grade.sh"

@@ -155,6 +155,15 @@ TEST_F(Course, JudgesScoresAndSumsUpAClass) {
   EXPECT_NE(broken.find("Not built:\nthe build failed with exit status 1\n"), std::string::npos)
       << broken;
   EXPECT_NE(broken.find("error"), std::string::npos) << broken;
+  // Its JUnit report too, which a CI host's test view expects: one failing case, the build.
+  const std::string junit = read(results / "broken.junit.xml");
+  EXPECT_NE(junit.find("<testsuite name=\"broken\" tests=\"1\" failures=\"1\""), std::string::npos)
+      << junit;
+  EXPECT_NE(junit.find("<testcase classname=\"broken\" name=\"build\" time=\"0\">\n"
+                       "      <failure message=\"not built\" type=\"not-built\">the build failed "
+                       "with exit status 1\n"),
+            std::string::npos)
+      << junit;
   const std::string flood = read(results / "floods-build.txt");
   EXPECT_NE(flood.find("Not built:"), std::string::npos) << flood;
   EXPECT_NE(flood.find("No space left"), std::string::npos) << flood;
