@@ -114,11 +114,16 @@ std::string parse_arguments(const std::vector<std::string_view>& arguments, Argu
   bool options_end = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    // A value joined to its option, as in -j4 and --jobs=4, or the next argument.
+    // An option's value, as the judge takes it: after '=' in --name=value, joined to -j as in
+    // -j4, or the next argument. An option without a value is only ever the whole argument.
+    std::string_view name = argument;
     std::string_view joined;
-    if (argument.starts_with("--jobs=")) {
-      joined = argument.substr(7);
+    if (const std::size_t equals = argument.find('=');
+        argument.starts_with("--") && equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      joined = argument.substr(equals + 1);
     } else if (argument.starts_with("-j") && argument.size() > 2) {
+      name = argument.substr(0, 2);
       joined = argument.substr(2);
     }
     const auto value = [&](std::string& into) {
@@ -153,19 +158,18 @@ std::string parse_arguments(const std::vector<std::string_view>& arguments, Argu
       options_end = true;
     } else if (argument == "--help") {
       parsed.help = true;
-    } else if (argument == "--results") {
+    } else if (name == "--results") {
       if (!value(parsed.results)) return "--results needs a folder";
-    } else if (argument == "--name") {
+    } else if (name == "--name") {
       if (!value(parsed.name) || parsed.name.empty() ||
           parsed.name.find('/') != std::string::npos || parsed.name.starts_with('.')) {
         return "--name needs a name without '/' that does not start with '.'";
       }
-    } else if (argument == "-j" || argument == "--jobs" || argument.starts_with("--jobs=") ||
-               (argument.starts_with("-j") && !argument.starts_with("--"))) {
+    } else if (name == "-j" || name == "--jobs") {
       if (!number(parsed.jobs, 1)) return "--jobs needs a whole number of at least 1";
-    } else if (argument == "--max-time-limits") {
+    } else if (name == "--max-time-limits") {
       if (!number(parsed.max_time_limits, 0)) return "--max-time-limits needs a whole number";
-    } else if (argument == "--sandbox") {
+    } else if (name == "--sandbox") {
       if (!value(mode)) return "--sandbox needs auto, on or off";
       if (mode == "auto") {
         parsed.sandbox = judge::SandboxMode::automatic;
@@ -178,11 +182,11 @@ std::string parse_arguments(const std::vector<std::string_view>& arguments, Argu
       }
     } else if (argument == "--shrink") {
       parsed.shrink = true;
-    } else if (argument == "--csv") {
+    } else if (name == "--csv") {
       if (!value(parsed.csv)) return "--csv needs a file";
-    } else if (argument == "--html") {
+    } else if (name == "--html") {
       if (!value(parsed.html)) return "--html needs a file";
-    } else if (argument == "--gradescope-autograder") {
+    } else if (name == "--gradescope-autograder") {
       if (!value(parsed.autograder)) return "--gradescope-autograder needs a folder";
     } else {
       return "unknown option '" + std::string(argument) + "'";

@@ -307,6 +307,29 @@ TEST_F(Course, KeepsAReportOnlyForTheSameSettings) {
   }
 }
 
+TEST(CourseOptions, RefusesAWrongValueInEveryForm) {
+  const Class c;
+  const std::vector<std::string> folders{c.submission("a", {{"scanner", ""}})};
+  const struct {
+    std::vector<std::string> options;
+    std::string message;
+  } refused[] = {
+      {{"-jx"}, "--jobs needs a whole number of at least 1"},
+      {{"-j0"}, "--jobs needs a whole number of at least 1"},
+      {{"--jobs=4x"}, "--jobs needs a whole number of at least 1"},
+      {{"--jobs", "0"}, "--jobs needs a whole number of at least 1"},
+      {{"--max-time-limits=-1"}, "--max-time-limits needs a whole number"},
+      {{"--sandbox=maybe"}, "--sandbox needs auto, on or off"},
+      {{"--name="}, "--name needs a name"},
+      {{"--shrink=yes"}, "unknown option '--shrink=yes'"},
+  };
+  for (const auto& wrong : refused) {
+    const JudgeRun run = course(c, c.top / "results", folders, wrong.options);
+    EXPECT_EQ(run.run.status, 2) << ::testing::PrintToString(wrong.options);
+    EXPECT_TRUE(run.errors.starts_with("pascals-judge course: " + wrong.message)) << run.errors;
+  }
+}
+
 TEST_F(Course, ShowsItsProgressOnlyOnATerminal) {
   const Class c;
   const std::vector<std::string> folders{c.submission("a", {{"scanner", ""}}),
