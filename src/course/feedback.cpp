@@ -72,7 +72,8 @@ std::string case_block(const CaseLine& c) {
 
 // `text` as a Markdown code block, as the judge's own Gradescope results write it, so that
 // carets stay under what they mark: fenced by more backticks than any run of them inside.
-std::string code_block(const std::string& text) {
+std::string code_block(std::string_view text) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
   std::size_t longest = 0;
   std::size_t run = 0;
   for (const char c : text) {
@@ -80,7 +81,7 @@ std::string code_block(const std::string& text) {
     longest = std::max(longest, run);
   }
   const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
-  return fence + "\n" + text + "\n" + fence + "\n";
+  return fence + "\n" + std::string(text) + "\n" + fence + "\n";
 }
 
 std::string faults_text(const SubmissionReport& report) {
