@@ -11,6 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The scripts as they are written, which clang-format would take for C++.
+// clang-format off
 constexpr const char* setup_script = R"SH(#!/usr/bin/env bash
 # Gradescope runs this once, as root, to make the image: what the judge and the course's builds
 # need. The judge itself is in this folder, built with its C++ runtime linked in; it needs the C
@@ -18,8 +20,8 @@ constexpr const char* setup_script = R"SH(#!/usr/bin/env bash
 set -euo pipefail
 cd "$(dirname "$0")"
 apt-get update
-#bubblewrap : the sandbox every build and run is contained in.The compilers and interpreters the
-#course file 's build and run commands use: change this line to the course' s languages.
+# bubblewrap: the sandbox every build and run is contained in. The compilers and interpreters the
+# course file's build and run commands use: change this line to the course's languages.
 DEBIAN_FRONTEND=noninteractive apt-get install -y bubblewrap tar gcc g++ make python3
 chmod +x pascals-judge run_autograder
 ./pascals-judge --version || {
@@ -46,7 +48,7 @@ status=$?
 if [ -s "$results/submission.gradescope.json" ]; then
   cp "$results/submission.gradescope.json" /autograder/results/results.json
 else
-#The judging itself failed(no sandbox, say) : the student gets no score and the staff why.
+  # The judging itself failed (no sandbox, say): the student gets no score and the staff why.
   python3 - "$results/judge.out" >/autograder/results/results.json <<'PY'
 import json, sys
 text = open(sys.argv[1], errors="replace").read()[-4000:]
@@ -57,6 +59,7 @@ PY
 fi
 [ "$status" -le 1 ]
 )SH";
+// clang-format on
 
 void copy_folder(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "comparison/byte_text.h"
 #include "course/class_reports.h"
 #include "course/scores.h"
 #include "judge/escape.h"
@@ -180,9 +181,9 @@ std::string fault_sections(const std::vector<SubmissionReport>& reports,
     text += "<section class=\"fault\"><h3>" + html(fault.name) + "</h3>";
     if (!fault.rule.empty()) text += "<p class=\"rule\">" + html(fault.rule) + "</p>";
     text += "<p>" + std::to_string(fault.instances.size()) + " of " +
-            std::to_string(reports.size()) + " submissions. Clearest instance: <a href=\"#" +
-            anchor(clearest->first) + "\">" + html(reports[clearest->first].name) + "</a>, " +
-            html(instance.case_name) + "</p>";
+            comparison::count_text(static_cast<long long>(reports.size()), "submission") +
+            ". Clearest instance: <a href=\"#" + anchor(clearest->first) + "\">" +
+            html(reports[clearest->first].name) + "</a>, " + html(instance.case_name) + "</p>";
     if (!instance.expected.empty() || !instance.received.empty()) {
       text += "<pre>expected: " + html(judge::quoted(instance.expected, 200)) +
               "\nreceived: " + html(judge::quoted(instance.received, 200)) + "</pre>";
@@ -242,8 +243,10 @@ std::string submission_sections(const std::vector<SubmissionReport>& reports,
       ++failed;
     }
     if (failed > cases_shown) {
-      text += "<p class=\"small\">and " + std::to_string(failed - cases_shown) +
-              " more failed cases</p>";
+      text +=
+          "<p class=\"small\">and " +
+          comparison::count_text(static_cast<long long>(failed - cases_shown), "more failed case") +
+          "</p>";
     }
     text += "</section>";
   }
@@ -268,11 +271,12 @@ std::string class_html(const std::vector<SubmissionReport>& reports) {
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width\"><title>" +
       html(course) + ": the class</title><style>" + style + "</style></head><body>\n<h1>" +
-      html(course) + "</h1>\n<p>" + std::to_string(reports.size()) + " submissions, " +
+      html(course) + "</h1>\n<p>" +
+      comparison::count_text(static_cast<long long>(reports.size()), "submission") + ", " +
       std::to_string(built) + " built; mean " +
       points_text(reports.empty() ? 0 : sum / static_cast<double>(reports.size())) + " points; " +
-      std::to_string(faults.size()) + " faults found.</p>\n<h2>Scores</h2>\n" +
-      distribution(scores) +
+      comparison::count_text(static_cast<long long>(faults.size()), "fault") +
+      " found.</p>\n<h2>Scores</h2>\n" + distribution(scores) +
       "\n<h2>Faults by submission</h2>\n<p class=\"small\">Each cell: the cases "
       "in which the submission shows the fault.</p>\n" +
       heat_map(reports, faults, scores) + "\n<h2>Faults</h2>\n" + fault_sections(reports, faults) +

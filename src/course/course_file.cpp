@@ -181,9 +181,9 @@ Course parse_course(std::string_view text, const std::string& path, const std::s
   object_at(top, path, "the course", {"name", "groups", "languages", "limits", "build_limits"});
   course.name = text_at(top, "name", path, "the course", true);
   if (top.contains("limits")) {
-    const json& limits =
-        object_at(top.at("limits"), path, "limits",
-                  {"seconds", "memory_mb", "processes", "write_mb", "max_time_limits"});
+    const json& limits = object_at(top.at("limits"), path, "limits",
+                                   {"seconds", "memory_mb", "processes", "write_mb",
+                                    "max_time_limits", "allow_standard_error"});
     RunLimits& l = course.limits;
     l.seconds = number_at(limits, "seconds", l.seconds, 0.1, 3600, path, "limits");
     l.memory_mb = whole_at(limits, "memory_mb", l.memory_mb, 16, 1 << 20, path, "limits");
@@ -191,6 +191,11 @@ Course parse_course(std::string_view text, const std::string& path, const std::s
     l.write_mb = whole_at(limits, "write_mb", l.write_mb, 1, 1 << 20, path, "limits");
     l.max_time_limits =
         static_cast<int>(whole_at(limits, "max_time_limits", 3, 0, 1000000, path, "limits"));
+    if (limits.contains("allow_standard_error")) {
+      const json& flag = limits.at("allow_standard_error");
+      if (!flag.is_boolean()) fail(path, "limits.allow_standard_error", "must be true or false");
+      l.allow_standard_error = flag.get<bool>();
+    }
   }
   if (top.contains("build_limits")) {
     const json& limits = object_at(top.at("build_limits"), path, "build_limits",

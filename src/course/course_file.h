@@ -55,6 +55,7 @@ struct RunLimits {
   int processes = 256;
   std::uint64_t write_mb = 64;
   int max_time_limits = 3;  // after so many cases meet the time limit, the rest are skipped
+  bool allow_standard_error = false;  // writing to standard error is no fault
 };
 
 struct BuildLimits {

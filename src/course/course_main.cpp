@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "comparison/byte_text.h"
 #include "course/autograder.h"
 #include "course/class_reports.h"
 #include "course/digest.h"
@@ -41,7 +42,8 @@ std::string usage_text() {
          "NAME.jsonl (the report kept: the course's record, then the judge's JSON Lines),\n"
          "NAME.txt (the student's feedback), NAME.gradescope.json and NAME.junit.xml, and for\n"
          "the class class.csv and class.html. A submission whose report is kept there with\n"
-         "the same key (its content, the course file and the cases) is not judged again.\n"
+         "the same key (its content, the course file, the cases and the options that change\n"
+         "results) is not judged again.\n"
          "\n"
          "  --results DIR          the results folder (default course-results)\n"
          "  --name NAME            the name of the one SUBMISSION (default: its folder's name)\n"
@@ -50,8 +52,7 @@ std::string usage_text() {
          "  --max-time-limits N    after N cases meet the time limit, skip a submission's\n"
          "                         other cases (default: the course file's, else 3; 0: never)\n"
          "  --sandbox MODE         auto (default), on or off, as for pascals-judge\n"
-         "  --shrink               for each failed source, find a smaller one failing the same "
-         "way\n"
+         "  --shrink               for each fault found, a smaller source showing it\n"
          "  --csv FILE, --html FILE  the class's reports (default: in the results folder; for\n"
          "                         merge, class.csv and class.html)\n"
          "  --gradescope-autograder DIR  write a Gradescope autograder for COURSE to DIR\n"
@@ -113,7 +114,23 @@ std::string parse_arguments(const std::vector<std::string_view>& arguments, Argu
   bool options_end = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
+    // An option's value, as the judge takes it: after '=' in --name=value, joined to -j as in
+    // -j4, or the next argument. An option without a value is only ever the whole argument.
+    std::string_view name = argument;
+    std::string_view joined;
+    if (const std::size_t equals = argument.find('=');
+        argument.starts_with("--") && equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      joined = argument.substr(equals + 1);
+    } else if (argument.starts_with("-j") && argument.size() > 2) {
+      name = argument.substr(0, 2);
+      joined = argument.substr(2);
+    }
     const auto value = [&](std::string& into) {
+      if (joined.data() != nullptr) {
+        into = std::string(joined);
+        return true;
+      }
       if (i + 1 >= arguments.size()) return false;
       into = std::string(arguments[++i]);
       return true;
@@ -141,18 +158,18 @@ std::string parse_arguments(const std::vector<std::string_view>& arguments, Argu
       options_end = true;
     } else if (argument == "--help") {
       parsed.help = true;
-    } else if (argument == "--results") {
+    } else if (name == "--results") {
       if (!value(parsed.results)) return "--results needs a folder";
-    } else if (argument == "--name") {
+    } else if (name == "--name") {
       if (!value(parsed.name) || parsed.name.empty() ||
           parsed.name.find('/') != std::string::npos || parsed.name.starts_with('.')) {
         return "--name needs a name without '/' that does not start with '.'";
       }
-    } else if (argument == "-j" || argument == "--jobs") {
+    } else if (name == "-j" || name == "--jobs") {
       if (!number(parsed.jobs, 1)) return "--jobs needs a whole number of at least 1";
-    } else if (argument == "--max-time-limits") {
+    } else if (name == "--max-time-limits") {
       if (!number(parsed.max_time_limits, 0)) return "--max-time-limits needs a whole number";
-    } else if (argument == "--sandbox") {
+    } else if (name == "--sandbox") {
       if (!value(mode)) return "--sandbox needs auto, on or off";
       if (mode == "auto") {
         parsed.sandbox = judge::SandboxMode::automatic;
@@ -165,11 +182,11 @@ std::string parse_arguments(const std::vector<std::string_view>& arguments, Argu
       }
     } else if (argument == "--shrink") {
       parsed.shrink = true;
-    } else if (argument == "--csv") {
+    } else if (name == "--csv") {
       if (!value(parsed.csv)) return "--csv needs a file";
-    } else if (argument == "--html") {
+    } else if (name == "--html") {
       if (!value(parsed.html)) return "--html needs a file";
-    } else if (argument == "--gradescope-autograder") {
+    } else if (name == "--gradescope-autograder") {
       if (!value(parsed.autograder)) return "--gradescope-autograder needs a folder";
     } else {
       return "unknown option '" + std::string(argument) + "'";
@@ -201,11 +218,15 @@ ClassCases class_cases(const Course& course) {
   return all;
 }
 
-// What a submission's results depend on besides itself: the judge, the course file, the cases.
-Digest class_digest(const Course& course, const ClassCases& all) {
+// What a submission's results depend on besides itself: the judge, the course file, the
+// settings the command line changes, the cases.
+Digest class_digest(const Course& course, const ClassCases& all, const Arguments& arguments) {
   Digest digest;
   digest_add_field(digest, "pascals-judge " PASCALS_VERSION);
   digest_add_field(digest, course.text);
+  digest_add_field(digest, "max-time-limits " + std::to_string(course.limits.max_time_limits));
+  digest_add_field(digest, "sandbox " + std::to_string(static_cast<int>(arguments.sandbox)));
+  digest_add_field(digest, arguments.shrink ? "shrink" : "no shrink");
   for (const cases::Case& c : all.cases) {
     digest_add_field(digest, c.name);
     digest_add_field(
@@ -318,7 +339,7 @@ int judge_course(const Arguments& arguments) {
     course = read_course(arguments.course);
     if (arguments.max_time_limits >= 0) course.limits.max_time_limits = arguments.max_time_limits;
     all = class_cases(course);
-    const Digest base = class_digest(course, all);
+    const Digest base = class_digest(course, all, arguments);
     std::set<std::string> names;
     fs::create_directories(results);
     for (const std::string& path : arguments.paths) {
@@ -345,9 +366,9 @@ int judge_course(const Arguments& arguments) {
     return failure(error.what());
   }
   if (reports.size() > 0) {
-    std::fprintf(stderr,
-                 "pascals-judge course: %zu of %zu submissions kept from an earlier judging\n",
-                 reports.size(), submissions.size());
+    std::fprintf(
+        stderr, "pascals-judge course: %zu of %s kept from an earlier judging\n", reports.size(),
+        comparison::count_text(static_cast<long long>(submissions.size()), "submission").c_str());
   }
   std::vector<Submission> judged_now;
   judged_now.reserve(to_judge.size());
@@ -362,34 +383,35 @@ int judge_course(const Arguments& arguments) {
         .work_folder = fs::absolute(work).string(),
         .groups = &group_root,
         .shrink = arguments.shrink};
-    judge_class(course, all.cases, judged_now, settings,
-                [&](std::size_t index, JudgedSubmission&& judged) {
-                  const std::size_t at = to_judge[index];
-                  const Submission& submission = submissions[at];
-                  const std::string base = results + "/" + submission.name;
-                  const std::string kept =
-                      submission_record(course, all.names, submission.name, keys[at], judged) +
-                      (judged.built ? judge::json_lines_report(judged.judging) : "");
-                  if (judged.built) {
-                    write_file(base + ".junit.xml", judge::junit_report(judged.judging));
-                  }
-                  SubmissionReport report = parse_report(kept, base + ".jsonl");
-                  write_file(base + ".txt", student_text(report));
-                  write_file(base + ".gradescope.json", gradescope_results(report));
-                  // Last: a report kept is one whose feedback is written too.
-                  write_file(base + ".jsonl", kept);
-                  reports.push_back(std::move(report));
-                });
+    judge_class(
+        course, all.cases, judged_now, settings, [&](std::size_t index, JudgedSubmission&& judged) {
+          const std::size_t at = to_judge[index];
+          const Submission& submission = submissions[at];
+          const std::string base = results + "/" + submission.name;
+          const std::string kept =
+              submission_record(course, all.names, submission.name, keys[at], judged) +
+              (judged.built ? judge::json_lines_report(judged.judging) : "");
+          SubmissionReport report = parse_report(kept, base + ".jsonl");
+          write_file(base + ".junit.xml",
+                     judged.built ? judge::junit_report(judged.judging) : not_built_junit(report));
+          write_file(base + ".txt", student_text(report));
+          write_file(base + ".gradescope.json", gradescope_results(report, judged.judging.seconds));
+          // Last: a report kept is one whose feedback is written too.
+          write_file(base + ".jsonl", kept);
+          reports.push_back(std::move(report));
+        });
     fs::remove_all(work);
   } catch (const std::exception& error) {
     return failure(error.what());
   }
   if (judge::interruption() != 0) {
-    std::fprintf(stderr,
-                 "pascals-judge course: stopped by %s; %zu of %zu submissions judged and kept in "
-                 "%s, the others are judged when it is run again\n",
-                 judge::signal_name(judge::interruption()).c_str(), reports.size(),
-                 submissions.size(), results.c_str());
+    std::fprintf(
+        stderr,
+        "pascals-judge course: stopped by %s; %zu of %s judged and kept in "
+        "%s, the others are judged when it is run again\n",
+        judge::signal_name(judge::interruption()).c_str(), reports.size(),
+        comparison::count_text(static_cast<long long>(submissions.size()), "submission").c_str(),
+        results.c_str());
     judge::end_leftovers();
     groups.remove();
     judge::end_as_interrupted();
@@ -406,8 +428,9 @@ int judge_course(const Arguments& arguments) {
     passed += all_passed(report) ? 1U : 0U;
     built += report.built ? 1U : 0U;
   }
-  std::printf("%zu submissions, %zu built, %zu passed every case; class.csv and class.html in %s\n",
-              reports.size(), built, passed, results.c_str());
+  std::printf("%s, %zu built, %zu passed every case; class.csv and class.html in %s\n",
+              comparison::count_text(static_cast<long long>(reports.size()), "submission").c_str(),
+              built, passed, results.c_str());
   return passed == reports.size() ? 0 : 1;
 }
 

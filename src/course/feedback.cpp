@@ -1,11 +1,13 @@
 #include "course/feedback.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <unordered_map>
 
+#include "comparison/byte_text.h"
 #include "course/scores.h"
 #include "judge/escape.h"
 
@@ -68,10 +70,24 @@ std::string case_block(const CaseLine& c) {
   return text;
 }
 
+// `text` as a Markdown code block, as the judge's own Gradescope results write it, so that
+// carets stay under what they mark: fenced by more backticks than any run of them inside.
+std::string code_block(std::string_view text) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (const char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
+  return fence + "\n" + std::string(text) + "\n" + fence + "\n";
+}
+
 std::string faults_text(const SubmissionReport& report) {
   std::string text;
   for (const auto& [name, count] : visible_faults(report)) {
-    text += "  " + name + " (" + std::to_string(count) + (count == 1 ? " case" : " cases") + ")";
+    text += "  " + name + " (" + comparison::count_text(count, "case") + ")";
     const std::string rule = rule_of(name);
     if (!rule.empty()) text += ": " + rule;
     text += "\n";
@@ -119,16 +135,24 @@ std::string student_text(const SubmissionReport& report) {
   return text;
 }
 
-std::string gradescope_results(const SubmissionReport& report) {
+std::string gradescope_results(const SubmissionReport& report, double seconds) {
   const Score score = score_of(report);
   nlohmann::ordered_json results;
   results["score"] = score.points;
+  results["execution_time"] = std::llround(seconds);
   std::string output;
-  if (!report.built) output += "Not built:\n" + safe(report.build_output) + "\n";
-  const std::string faults = faults_text(report);
-  if (!faults.empty()) output += "Faults in the visible cases:\n" + faults;
+  if (!report.built) output += "**Not built:**\n\n" + code_block(safe(report.build_output)) + "\n";
+  const std::vector<std::pair<std::string, int>> faults = visible_faults(report);
+  if (!faults.empty()) output += "Faults in the visible cases:\n\n";
+  for (const auto& [name, count] : faults) {
+    output += "**" + name + "** (" + comparison::count_text(count, "case") + ")";
+    const std::string rule = rule_of(name);
+    if (!rule.empty()) output += ": " + rule;
+    output += "\n\n";
+  }
+  if (output.empty()) output = "No faults found in the visible cases.\n";
   results["output"] = output;
-  results["output_format"] = "text";
+  results["output_format"] = "md";
   results["tests"] = nlohmann::ordered_json::array();
   for (std::size_t g = 0; g < report.groups.size(); ++g) {
     const GroupLine& group = report.groups[g];
@@ -145,11 +169,21 @@ std::string gradescope_results(const SubmissionReport& report) {
     test["max_score"] = s.most;
     test["status"] = s.failed == 0 ? "passed" : "failed";
     test["visibility"] = std::string(visibility_name(group.visibility));
-    test["output"] = test_output;
-    test["output_format"] = "text";
+    test["output"] = code_block(test_output);
+    test["output_format"] = "md";
     results["tests"].push_back(std::move(test));
   }
   return results.dump(2, ' ', true) + "\n";
+}
+
+std::string not_built_junit(const SubmissionReport& report) {
+  const std::string name = judge::xml_text(report.name);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite name=\"" + name +
+         "\" tests=\"1\" failures=\"1\" errors=\"0\" time=\"0\">\n" + "    <testcase classname=\"" +
+         name + "\" name=\"build\" time=\"0\">\n" +
+         "      <failure message=\"not built\" type=\"not-built\">" +
+         judge::xml_text(safe(report.build_output)) + "</failure>\n    </testcase>\n" +
+         "  </testsuite>\n</testsuites>\n";
 }
 
 }  // namespace pascals::course

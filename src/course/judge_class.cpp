@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "comparison/byte_text.h"
 #include "course/build.h"
 #include "judge/command_path.h"
 #include "judge/faults_found.h"
@@ -44,14 +45,18 @@ struct InFlight {
   std::size_t cases_done = 0;
   std::size_t running = 0;  // cases being run now
   int time_limits = 0;
+  std::chrono::steady_clock::time_point started;  // its build's start
 };
 
-// Whether another case of `flight` may start: no more of its cases run at once than the time
-// limits it has left, so that a program that hangs costs at most max_time_limits of them,
-// whatever the number of workers; the other workers take other submissions' cases.
+// Whether another case of `flight` may start: any number until one of its cases meets the time
+// limit, as the judge alone runs them; from then on no more at once than the time limits it has
+// left, so that a program that hangs costs few more than max_time_limits of them, whatever the
+// number of workers; the other workers take other submissions' cases.
 bool may_start(const InFlight& flight, std::size_t cases, int max_time_limits) {
   if (flight.stage != Stage::judging || flight.next_case >= cases) return false;
-  if (max_time_limits <= 0 || flight.time_limits >= max_time_limits) return true;
+  if (max_time_limits <= 0 || flight.time_limits == 0 || flight.time_limits >= max_time_limits) {
+    return true;
+  }
   return flight.running < static_cast<std::size_t>(max_time_limits - flight.time_limits);
 }
 
@@ -64,9 +69,11 @@ struct Progress {
 
 void show(const Progress& progress) {
   if (!progress.shown) return;
-  std::fprintf(stderr, "\rcourse: %zu of %zu submissions, %zu of %zu cases\x1b[K",
-               progress.submissions_done, progress.submissions, progress.cases_done,
-               progress.cases);
+  std::fprintf(
+      stderr, "\rcourse: %zu of %s, %zu of %s\x1b[K", progress.submissions_done,
+      comparison::count_text(static_cast<long long>(progress.submissions), "submission").c_str(),
+      progress.cases_done,
+      comparison::count_text(static_cast<long long>(progress.cases), "case").c_str());
   std::fflush(stderr);
 }
 
@@ -112,6 +119,8 @@ void end_submission(Pool& pool, std::size_t index, std::unique_lock<std::mutex>&
   judge::Judging& judging = judged.judging;
   judging.name = pool.submissions[index].name;
   judging.max_time_limits = pool.course.limits.max_time_limits;
+  judging.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - flight.started).count();
   judging.faults = judge::faults_found(pool.cases, judging.results);
   if (pool.settings.shrink && judged.built && judge::interruption() == 0) {
     judge::shrink_faults(judging.faults, pool.cases, flight.settings, 1);
@@ -128,6 +137,7 @@ void end_submission(Pool& pool, std::size_t index, std::unique_lock<std::mutex>&
 void build(Pool& pool, std::size_t index, int worker, std::unique_lock<std::mutex>& held) {
   InFlight& flight = pool.flights[index];
   const Submission& submission = pool.submissions[index];
+  flight.started = std::chrono::steady_clock::now();
   held.unlock();
   const Language* const language = language_of(pool.course, submission.folder);
   Built built;
@@ -148,6 +158,7 @@ void build(Pool& pool, std::size_t index, int worker, std::unique_lock<std::mute
       settings.seconds = limits.seconds;
       settings.memory_bytes = limits.memory_mb << 20;
       settings.processes = limits.processes;
+      settings.standard_error_allowed = limits.allow_standard_error;
       settings.groups = *pool.settings.groups;
       if (settings.command.front().empty()) {
         built.built = false;

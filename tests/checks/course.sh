@@ -14,15 +14,17 @@ course_submission() {  # folder
     'os.execv(os.path.join(here, "scanner"), ["scanner"])' >"$1/scanner.py"
 }
 
-# The lines a CI file runs, one a line: GitHub's `run:` values and GitLab's `script:` items. The
-# lines that need the network the hosts have and this machine may not are given stand-ins, said
-# on standard error: the download of the release .deb is a copy of the built one (its checksum
-# is still checked), the clone of the course's repository a copy of examples/course.
-course_ci_lines() {  # file deb
+# The lines a CI file runs, every job's in the file's order, one a line: GitHub's `run:` values
+# and GitLab's `script:` items. The lines that need the network the hosts have and this machine
+# may not are given stand-ins, said on standard error: the download of the release .deb is a
+# copy of the built one (its checksum is still checked), the clone of a submission a clone of
+# the repository `clone`.
+course_ci_lines() {  # file deb [clone]
   awk '
     /^ *run: \|/ { block = 1; indent = -1; next }
     /^ *run: / { sub(/^ *run: /, ""); print; next }
     /^ *script:/ { items = 1; next }
+    items && /^ *#/ { next }
     items && /^ *- / { sub(/^ *- /, ""); print; next }
     items && !/^ *- / { items = 0 }
     block {
@@ -34,7 +36,7 @@ course_ci_lines() {  # file deb
     while IFS= read -r line; do
       case "$line" in
         curl\ *) echo "stand-in for: $line" >&2; echo "cp '$2' pascals-scan.deb" ;;
-        git\ clone\ *) echo "stand-in for: $line" >&2; echo "cp -r '$PWD/examples/course' course" ;;
+        git\ clone\ *) echo "stand-in for: $line" >&2; echo "git clone -q --no-local '$3' /tmp/clone" ;;
         apt-get\ update*) echo "stand-in for: $line (its tools are here)" >&2 ;;
         *) echo "$line" ;;
       esac
@@ -60,31 +62,36 @@ step_course() {
   deb=$(echo "$PWD"/build/package/pascals-scan_*.deb)
   sha=$(sha256sum "$deb" | cut -d' ' -f1)
 
-  # GitHub: the student's repository checked out at submission/, the course's at course/.
+  # GitHub, in the teacher's repository: the list job's names, then the judge job for the one
+  # name, with the teacher's repository checked out at course/ and the submission at
+  # submission/, then the merge job over the results the judge job kept.
   local github=$scratch/course-github
   mkdir -p "$github"
-  course_submission "$github/submission"
   cp -r examples/course "$github/course"
+  course_submission "$github/submission"
   course_ci_lines examples/course/ci/github-judge.yml "$deb" >"$scratch/github.sh"
   # A hosted runner's user has sudo; root needs none.
   command -v sudo >/dev/null || sed -i 's/^sudo //' "$scratch/github.sh"
-  course_in_layer "$github" "$scratch/github.sh" GITHUB_ACTOR=student PASCALS_DEB_SHA256="$sha"
-  # GitLab: the job starts in the student's repository.
+  course_in_layer "$github" "$scratch/github.sh" GITHUB_OUTPUT="$github/output" NAME=student \
+    PASCALS_DEB_SHA256="$sha"
+  grep -qx 'names=\["student"\]' "$github/output"
+  # GitLab, in the teacher's project: the judge job for one name of its matrix, cloning the
+  # submission's repository, then the merge job.
   local gitlab=$scratch/course-gitlab
-  course_submission "$gitlab"
-  git -C "$gitlab" init -q && git -C "$gitlab" add . &&
-    git -C "$gitlab" -c user.name=student -c user.email=student@example.invalid commit -qm work
-  course_ci_lines examples/course/ci/gitlab-ci.yml "$deb" >"$scratch/gitlab.sh"
-  course_in_layer "$gitlab" "$scratch/gitlab.sh" GITLAB_USER_LOGIN=student PASCALS_DEB_SHA256="$sha"
+  cp -r examples/course "$gitlab"
+  course_submission "$scratch/student"
+  git -C "$scratch/student" init -q && git -C "$scratch/student" add . &&
+    git -C "$scratch/student" -c user.name=student -c user.email=student@example.invalid commit -qm work
+  course_ci_lines examples/course/ci/gitlab-ci.yml "$deb" "$scratch/student" >"$scratch/gitlab.sh"
+  course_in_layer "$gitlab" "$scratch/gitlab.sh" NAME=student PASCALS_DEB_SHA256="$sha"
   for results in "$github/results" "$gitlab/results"; do
     test -s "$results/student.junit.xml"
     head -1 "$results/student.jsonl" | grep -q '^{"submission":"student","course":'
     grep -qx '35 of 35 points in the groups shown' "$results/student.txt"
+    # The merge job's class from the reports the judge job kept.
+    grep -q '^student,yes,20,15,40,25,100,' "$results/class.csv"
+    test -s "$results/class.html"
   done
-  # The reports the two jobs kept merge into the class's.
-  build/package/pascals-judge course merge --csv "$scratch/class.csv" --html "$scratch/class.html" \
-    "$github/results/student.jsonl"
-  grep -q '^student,yes,20,15,40,25,100,' "$scratch/class.csv"
   echo "the CI files' lines judge a submission with the judge installed from the .deb"
 
   # Gradescope: the autograder's files at /autograder/source, the submission at
@@ -94,6 +101,11 @@ step_course() {
   build/package/pascals-judge course examples/course/course.json \
     --gradescope-autograder "$grader/source"
   course_submission "$grader/submission"
+  # The scripts' comments as written, not reflowed as C++.
+  grep -qx "# course file's build and run commands use: change this line to the course's languages." \
+    "$grader/source/setup.sh"
+  grep -qx '  # The judging itself failed (no sandbox, say): the student gets no score and the staff why.' \
+    "$grader/source/run_autograder"
   printf '%s\n' 'bash /autograder/source/setup.sh >/dev/null' \
     'cp /autograder/source/run_autograder /autograder/run_autograder' \
     '/autograder/run_autograder' >"$scratch/grade.sh"

@@ -134,7 +134,8 @@ TEST_F(Course, JudgesScoresAndSumsUpAClass) {
   const Class c;
   const std::vector<std::string> folders = c.five();
   const fs::path results = c.top / "results";
-  const JudgeRun judged = course(c, results, folders);
+  // Two workers: never more than two of a submission's cases run when it meets the time limit.
+  const JudgeRun judged = course(c, results, folders, {"-j2"});
   EXPECT_EQ(judged.run.status, 1) << judged.errors;
   EXPECT_EQ(judged.run.output,
             "5 submissions, 3 built, 1 passed every case; class.csv and class.html in " +
@@ -154,6 +155,15 @@ TEST_F(Course, JudgesScoresAndSumsUpAClass) {
   EXPECT_NE(broken.find("Not built:\nthe build failed with exit status 1\n"), std::string::npos)
       << broken;
   EXPECT_NE(broken.find("error"), std::string::npos) << broken;
+  // Its JUnit report too, which a CI host's test view expects: one failing case, the build.
+  const std::string junit = read(results / "broken.junit.xml");
+  EXPECT_NE(junit.find("<testsuite name=\"broken\" tests=\"1\" failures=\"1\""), std::string::npos)
+      << junit;
+  EXPECT_NE(junit.find("<testcase classname=\"broken\" name=\"build\" time=\"0\">\n"
+                       "      <failure message=\"not built\" type=\"not-built\">the build failed "
+                       "with exit status 1\n"),
+            std::string::npos)
+      << junit;
   const std::string flood = read(results / "floods-build.txt");
   EXPECT_NE(flood.find("Not built:"), std::string::npos) << flood;
   EXPECT_NE(flood.find("No space left"), std::string::npos) << flood;
@@ -216,7 +226,7 @@ TEST_F(Course, JudgesScoresAndSumsUpAClass) {
                                  "--html", (c.top / "a.html").string()};
   for (const std::string& folder : folders) {
     const fs::path own = c.top / ("own-" + fs::path(folder).filename().string());
-    course(c, own, {folder}, {"--name", fs::path(folder).filename().string()});
+    course(c, own, {folder}, {"--name", fs::path(folder).filename().string(), "--jobs=2"});
     apart.push_back((own / (fs::path(folder).filename().string() + ".jsonl")).string());
   }
   ASSERT_EQ(run_judge(apart).run.status, 0);
@@ -252,10 +262,72 @@ TEST_F(Course, AnInterruptedJudgingIsTakenUpWhereItStopped) {
   EXPECT_FALSE(stopped.exited);
   EXPECT_EQ(stopped.status, SIGINT);
   EXPECT_FALSE(fs::exists(results / "b-hangs.jsonl"));
-  const JudgeRun again = course(c, results, folders, {"--max-time-limits", "1"});
+  const JudgeRun again = course(c, results, folders, {"--max-time-limits", "0", "-j", "6"});
   EXPECT_EQ(again.errors,
             "pascals-judge course: 1 of 2 submissions kept from an earlier judging\n");
   EXPECT_TRUE(fs::exists(results / "b-hangs.jsonl"));
+}
+
+TEST_F(Course, RunsALoneSubmissionsCasesAllAtOnceUntilOneMeetsTheTimeLimit) {
+  const Class c;
+  const std::vector<std::string> folders{
+      c.submission("hangs", {{"scanner.c", "int main(void) { for (;;) {} }\n"}})};
+  const fs::path results = c.top / "results";
+  const JudgeRun judged = course(c, results, folders, {"--jobs", "6"});
+  EXPECT_EQ(judged.run.status, 1) << judged.errors;
+  // All six started before the first met the time limit, as the judge alone runs them.
+  const std::string csv = read(results / "class.csv");
+  EXPECT_TRUE(csv.ends_with("\r\nhangs,yes,0,0,0,0,0,6,time-limit:6\r\n")) << csv;
+}
+
+TEST_F(Course, KeepsAReportOnlyForTheSameSettings) {
+  const Class c;
+  const std::vector<std::string> folders{c.submission("faithful", {{"scanner", ""}})};
+  const fs::path results = c.top / "results";
+  ASSERT_EQ(course(c, results, folders).run.status, 0);
+  const std::string kept = "pascals-judge course: 1 of 1 submission kept from an earlier judging\n";
+  // Each in turn against the one before it; the course file's own value changes nothing.
+  const struct {
+    std::vector<std::string> options;
+    bool kept;
+  } runs[] = {
+      {{"--max-time-limits", "2"}, true},
+      {{"--max-time-limits", "5"}, false},
+      {{"--max-time-limits", "5"}, true},
+      {{"--shrink"}, false},
+      {{"--shrink"}, true},
+      {{"--sandbox", "on"}, false},
+      {{"--sandbox", "on", "-j3"}, true},
+      {{}, false},
+  };
+  for (const auto& run : runs) {
+    const JudgeRun again = course(c, results, folders, run.options);
+    EXPECT_EQ(again.run.status, 0) << again.errors;
+    EXPECT_EQ(again.errors, run.kept ? kept : "") << ::testing::PrintToString(run.options);
+  }
+}
+
+TEST(CourseOptions, RefusesAWrongValueInEveryForm) {
+  const Class c;
+  const std::vector<std::string> folders{c.submission("a", {{"scanner", ""}})};
+  const struct {
+    std::vector<std::string> options;
+    std::string message;
+  } refused[] = {
+      {{"-jx"}, "--jobs needs a whole number of at least 1"},
+      {{"-j0"}, "--jobs needs a whole number of at least 1"},
+      {{"--jobs=4x"}, "--jobs needs a whole number of at least 1"},
+      {{"--jobs", "0"}, "--jobs needs a whole number of at least 1"},
+      {{"--max-time-limits=-1"}, "--max-time-limits needs a whole number"},
+      {{"--sandbox=maybe"}, "--sandbox needs auto, on or off"},
+      {{"--name="}, "--name needs a name"},
+      {{"--shrink=yes"}, "unknown option '--shrink=yes'"},
+  };
+  for (const auto& wrong : refused) {
+    const JudgeRun run = course(c, c.top / "results", folders, wrong.options);
+    EXPECT_EQ(run.run.status, 2) << ::testing::PrintToString(wrong.options);
+    EXPECT_TRUE(run.errors.starts_with("pascals-judge course: " + wrong.message)) << run.errors;
+  }
 }
 
 TEST_F(Course, ShowsItsProgressOnlyOnATerminal) {

@@ -26,7 +26,8 @@ TEST(CourseFile, ReadsEveryKeyOfAGroupAndTheLimits) {
                   R"({"name":"b","generate":12,"seed":9,"points":3,"visibility":"hidden"},)"
                   R"({"name":"c","error_cases":true})",
                   R"(,"limits":{"seconds":2.5,"memory_mb":256,"processes":8,"write_mb":4,)"
-                  R"("max_time_limits":0},"build_limits":{"seconds":30,"write_mb":9})"),
+                  R"("max_time_limits":0,"allow_standard_error":true},)"
+                  R"("build_limits":{"seconds":30,"write_mb":9})"),
       "lab.json", "/courses/lab");
   EXPECT_EQ(course.name, "lab");
   ASSERT_EQ(course.groups.size(), 3U);
@@ -45,6 +46,7 @@ TEST(CourseFile, ReadsEveryKeyOfAGroupAndTheLimits) {
   EXPECT_EQ(course.limits.processes, 8);
   EXPECT_EQ(course.limits.write_mb, 4U);
   EXPECT_EQ(course.limits.max_time_limits, 0);
+  EXPECT_TRUE(course.limits.allow_standard_error);
   EXPECT_EQ(course.build_limits.seconds, 30);
   EXPECT_EQ(course.build_limits.write_mb, 9U);
   EXPECT_EQ(course.build_limits.memory_mb, 2048U);
@@ -105,10 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"time_limit_zero",
                 course_with(R"({"name":"a","cases":"x"})", R"(,"limits":{"seconds":0})"),
                 "limits.seconds: must be from 0.1"},
+        Refused{"standard_error_not_boolean",
+                course_with(R"({"name":"a","cases":"x"})",
+                            R"(,"limits":{"allow_standard_error":"yes"})"),
+                "limits.allow_standard_error"},
         Refused{"memory_fraction",
                 course_with(R"({"name":"a","cases":"x"})", R"(,"limits":{"memory_mb":1.5})"),
                 "limits.memory_mb: must be a whole number"}),
     [](const ::testing::TestParamInfo<Refused>& test) { return std::string(test.param.name); });
+
+TEST(CourseFile, LimitsLeftOutAreTheDefaults) {
+  const Course course = parse_course(
+      course_with(R"({"name":"a","cases":"x"})", R"(,"limits":{"seconds":2})"), "lab.json", "/c");
+  EXPECT_EQ(course.limits.seconds, 2);
+  EXPECT_EQ(course.limits.max_time_limits, 3);
+  EXPECT_FALSE(course.limits.allow_standard_error);
+}
 
 TEST(CourseFile, GeneratedAndErrorGroupsGiveTheirCases) {
   const Course course = parse_course(

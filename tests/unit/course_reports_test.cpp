@@ -215,12 +215,18 @@ TEST(Feedback, ShowsOnlyWhatVisibilityAllows) {
   EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
   EXPECT_TRUE(text.ends_with("6.67 of 10 points in the groups shown\n")) << text;
 
-  const std::string results = gradescope_results(parsed);
+  const std::string results = gradescope_results(parsed, 2.6);
   EXPECT_NE(results.find(R"("visibility": "after_due_date")"), std::string::npos) << results;
+  // The judge's own form: its time, Markdown throughout, a test's cases in a code block.
+  EXPECT_NE(results.find("\"execution_time\": 3,"), std::string::npos) << results;
+  EXPECT_EQ(results.find("\"output_format\": \"text\""), std::string::npos) << results;
+  EXPECT_NE(results.find("\"output\": \"```\\n2 passed, 1 failed\\n"), std::string::npos)
+      << results;
   EXPECT_NE(results.find(R"("visibility": "hidden")"), std::string::npos) << results;
   // The top level, which every student sees, names the visible groups' faults alone.
   const std::string top = results.substr(0, results.find("\"tests\""));
-  EXPECT_NE(top.find("wrong-answer (1 case)"), std::string::npos) << top;
+  EXPECT_NE(top.find("**wrong-answer** (1 case)"), std::string::npos) << top;
+  EXPECT_NE(top.find("\"output_format\": \"md\""), std::string::npos) << top;
   EXPECT_EQ(top.find("time-limit"), std::string::npos) << top;
   EXPECT_EQ(top.find("SECRET"), std::string::npos) << top;
 }
