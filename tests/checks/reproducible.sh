@@ -20,10 +20,12 @@ step_reproducible() {
     configure windows
     build windows >/dev/null
   )
-  local file
+  local file version
+  # This version's packages and zip: a build folder may still hold an earlier version's.
+  version=$(sed -n 's/^project(pascals-scan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   for file in release/pascals-scan release/pascals-symbols release/pascals-judge \
-    package/pascals-scan package/pascals-symbols package/pascals-judge package/pascals-scan_*.deb package/pascals-scan-dev_*.deb \
-    windows/pascals-scan.exe windows/pascals-scan-*-windows-x86_64.zip; do
+    package/pascals-scan package/pascals-symbols package/pascals-judge package/pascals-scan_"$version"_*.deb package/pascals-scan-dev_"$version"_*.deb \
+    windows/pascals-scan.exe windows/pascals-scan-"$version"-windows-x86_64.zip; do
     # shellcheck disable=SC2086 # the packages' names are patterns
     cmp build/$file "$copy"/build/$file
   done
