@@ -10,6 +10,7 @@
 #include "comparison/byte_text.h"
 #include "course/scores.h"
 #include "judge/escape.h"
+#include "judge/reports.h"
 
 namespace pascals::course {
 
@@ -70,20 +71,6 @@ std::string case_block(const CaseLine& c) {
   return text;
 }
 
-// `text` as a Markdown code block, as the judge's own Gradescope results write it, so that
-// carets stay under what they mark: fenced by more backticks than any run of them inside.
-std::string code_block(std::string_view text) {
-  if (text.ends_with('\n')) text.remove_suffix(1);
-  std::size_t longest = 0;
-  std::size_t run = 0;
-  for (const char c : text) {
-    run = c == '`' ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
-  return fence + "\n" + std::string(text) + "\n" + fence + "\n";
-}
-
 std::string faults_text(const SubmissionReport& report) {
   std::string text;
   for (const auto& [name, count] : visible_faults(report)) {
@@ -141,7 +128,8 @@ std::string gradescope_results(const SubmissionReport& report, double seconds) {
   results["score"] = score.points;
   results["execution_time"] = std::llround(seconds);
   std::string output;
-  if (!report.built) output += "**Not built:**\n\n" + code_block(safe(report.build_output)) + "\n";
+  if (!report.built)
+    output += "**Not built:**\n\n" + judge::code_block(safe(report.build_output)) + "\n";
   const std::vector<std::pair<std::string, int>> faults = visible_faults(report);
   if (!faults.empty()) output += "Faults in the visible cases:\n\n";
   for (const auto& [name, count] : faults) {
@@ -169,7 +157,7 @@ std::string gradescope_results(const SubmissionReport& report, double seconds) {
     test["max_score"] = s.most;
     test["status"] = s.failed == 0 ? "passed" : "failed";
     test["visibility"] = std::string(visibility_name(group.visibility));
-    test["output"] = code_block(test_output);
+    test["output"] = judge::code_block(test_output);
     test["output_format"] = "md";
     results["tests"].push_back(std::move(test));
   }

@@ -13,19 +13,6 @@ using comparison::Verdict;
 using comparison::verdict_name;
 namespace {
 
-// `text` as a Markdown code block, shown in a fixed-width font so that carets stay under what
-// they mark: fenced by more backticks than any run of them inside.
-std::string code_block(const std::string& text) {
-  std::size_t longest = 0;
-  std::size_t run = 0;
-  for (const char c : text) {
-    run = c == '`' ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
-  return fence + "\n" + text + "\n" + fence + "\n";
-}
-
 std::string faults_text(const Judging& judging) {
   std::ostringstream text;
   if (judging.faults.empty()) text << "No faults found.\n";
@@ -45,6 +32,18 @@ std::string faults_text(const Judging& judging) {
 }
 
 }  // namespace
+
+std::string code_block(std::string_view text) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (const char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
+  return fence + "\n" + std::string(text) + "\n" + fence + "\n";
+}
 
 std::string gradescope_report(const Judging& judging) {
   int score = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "judge/faults_found.h"
@@ -40,6 +41,10 @@ std::string json_lines_report(const Judging& judging);
 // JUnit XML: one testsuite named after the submission, one testcase a case, a failure for each
 // one not accepted, its message the case's faults.
 std::string junit_report(const Judging& judging);
+
+// `text` as a Markdown code block, so that carets stay under what they mark: fenced by more
+// backticks than any run of them inside; one line end at its end dropped.
+std::string code_block(std::string_view text);
 
 // Gradescope autograder results: a point for each accepted case, the faults at the top.
 std::string gradescope_report(const Judging& judging);
