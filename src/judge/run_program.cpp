@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <linux/close_range.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -148,14 +150,18 @@ bool stage(const Staged* staged, std::size_t count) {
 // Becomes `user` for good, its group of the same number and no other group.
 bool become(uid_t user) {
   const auto group = static_cast<gid_t>(user);
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(group, group, group) == 0 &&
-         ::setresuid(user, user, user) == 0;
+  // The system calls themselves: the C library's wrappers would have every thread of the judge,
+  // whose memory the child shares, change its users too.
+  return ::syscall(SYS_setgroups, 0, nullptr) == 0 &&
+         ::syscall(SYS_setresgid, group, group, group) == 0 &&
+         ::syscall(SYS_setresuid, user, user, user) == 0;
 }
 
-// The child, between fork and exec: async-signal-safe calls alone. Reports a failed exec's
-// error number through `exec_report` and ends.
+// The child, between its start and the exec, in the judge's memory while the judge's thread
+// waits: async-signal-safe calls alone, nothing of the judge's memory written but
+// `exec_error`, where a failed start leaves its error number before it ends.
 [[noreturn]] void start_child(const ChildSetup& setup, int input, int output, int errors,
-                              int exec_report, const RunLimits& limits) {
+                              int& exec_error, const RunLimits& limits) {
   // A session of its own: its own process group, and no controlling terminal to write to or
   // type into.
   ::setsid();
@@ -195,10 +201,24 @@ bool become(uid_t user) {
   if (ready) ready = stage(setup.staged, setup.staged_count);
   if (ready && setup.user != static_cast<uid_t>(-1)) ready = become(setup.user);
   if (ready) ::execve(setup.program, setup.arguments, setup.environment);
-  const int error = errno;
-  // A failed report changes nothing: the exit status says the start failed too.
-  [[maybe_unused]] const ssize_t written = ::write(exec_report, &error, sizeof error);
+  exec_error = errno != 0 ? errno : ENOEXEC;
   ::_exit(127);
+}
+
+// What the child is given, in the memory it shares with the judge until its exec.
+struct ChildStart {
+  const ChildSetup* setup;
+  int input;
+  int output;
+  int errors;
+  const RunLimits* limits;
+  int exec_error;
+};
+
+int child_main(void* start) {
+  auto& given = *static_cast<ChildStart*>(start);
+  start_child(*given.setup, given.input, given.output, given.errors, given.exec_error,
+              *given.limits);
 }
 
 // The process's end as a pidfd shows it: readable once it has ended. -1 where the system has
@@ -337,15 +357,13 @@ Started start_program(const Launch& launch, const RunLimits& limits, const CaseG
   Pipe to_program = make_pipe();
   Pipe from_program = make_pipe();
   Pipe errors_pipe = make_pipe();
-  Pipe exec_report = make_pipe();
   const auto close_all = [&] {
-    for (Pipe* pipe : {&to_program, &from_program, &errors_pipe, &exec_report}) {
+    for (Pipe* pipe : {&to_program, &from_program, &errors_pipe}) {
       close_handle(pipe->read_end);
       close_handle(pipe->write_end);
     }
   };
-  if (to_program.read_end < 0 || from_program.read_end < 0 || errors_pipe.read_end < 0 ||
-      exec_report.read_end < 0) {
+  if (to_program.read_end < 0 || from_program.read_end < 0 || errors_pipe.read_end < 0) {
     started.error = errno;
     close_all();
     return started;
@@ -362,31 +380,39 @@ Started start_program(const Launch& launch, const RunLimits& limits, const CaseG
                          .staged_count = launch.staged.size(),
                          .user = launch.user,
                          .group = group};
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    started.error = errno;
-    close_all();
-    return started;
-  }
-  if (pid == 0) {
-    start_child(setup, to_program.read_end, from_program.write_end, errors_pipe.write_end,
-                exec_report.write_end, limits);
-  }
+  ChildStart given{.setup = &setup,
+                   .input = to_program.read_end,
+                   .output = from_program.write_end,
+                   .errors = errors_pipe.write_end,
+                   .limits = &limits,
+                   .exec_error = 0};
+  // The child shares the judge's memory until its exec, as a spawn does, while this thread
+  // waits: no copy of the judge's page tables (a fork costs a case a third of a millisecond and
+  // stalls the other workers' page faults meanwhile). It starts with every signal blocked, so
+  // that none of the judge's handlers runs in it. Its stack is this thread's own, used by no
+  // one else while it waits.
+  alignas(16) static thread_local std::byte child_stack[64 * 1024];
+  sigset_t all{};
+  sigset_t before{};
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t pid = ::clone(child_main, child_stack + sizeof child_stack,
+                            CLONE_VM | CLONE_VFORK | SIGCHLD, &given);
+  const int clone_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   close_handle(to_program.read_end);
   close_handle(from_program.write_end);
   close_handle(errors_pipe.write_end);
-  close_handle(exec_report.write_end);
-
-  // The exec report's pipe closes at the exec; an error number arrives when it failed.
-  int exec_error = 0;
-  ssize_t reported = -1;
-  do {
-    reported = ::read(exec_report.read_end, &exec_error, sizeof exec_error);
-  } while (reported < 0 && errno == EINTR);
-  close_handle(exec_report.read_end);
-  if (reported == static_cast<ssize_t>(sizeof exec_error)) {
-    ::waitpid(pid, nullptr, 0);
-    started.error = exec_error;
+  if (pid < 0) {
+    started.error = clone_error;
+    close_all();
+    return started;
+  }
+  // The child has made its exec, or ended with the reason it could not.
+  if (given.exec_error != 0) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    started.error = given.exec_error;
     close_all();
     return started;
   }
