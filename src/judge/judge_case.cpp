@@ -49,11 +49,8 @@ bool source_on_input(const Case& c) {
 
 // What the program gets typed: the name and Enter, then the source or, once it has written the
 // closing text and waits, the final Enter.
-Dialogue dialogue_for(const Case& c, const Expectation& expected) {
-  Dialogue dialogue{.typed = c.typed_name + "\r\n",
-                    .then_end = false,
-                    .closing = closing_text,
-                    .expected_output = expected.output.size()};
+Dialogue dialogue_for(const Case& c) {
+  Dialogue dialogue{.typed = c.typed_name + "\r\n", .then_end = false, .closing = closing_text};
   if (source_on_input(c)) {
     dialogue.typed += c.source;
     dialogue.then_end = true;
@@ -143,7 +140,7 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
       .processes = settings.processes,
       .write_bytes = settings.sandbox.write_bytes};
   CaseGroup* const group = worker_group(settings, worker);
-  const Dialogue dialogue = dialogue_for(c, expected);
+  const Dialogue dialogue = dialogue_for(c);
   Judged judged;
   if (settings.sandbox.used) {
     judged.run = run_program(launch_inside(settings.sandbox, settings.command, c, worker.index),

@@ -34,16 +34,9 @@ namespace {
 
 // How often output that comes slowly is taken, and what a tick must bring to count as fast.
 constexpr long long output_tick_microseconds = 2000;
-// While the final Enter waits: the first output is given this long to gather before it is
-// taken, to show the pace it comes at;
-constexpr long long gather_microseconds = 100;
-// then the judge sleeps this share of the time to the output's expected end at that pace (a wake
-// too early costs less than one too late, and the pace measured first, while the program opens
-// its source, is slow), at least this long;
-constexpr double pace_share = 0.5;
-constexpr long long shortest_sleep_microseconds = 50;
-// and within this many bytes of the expected end takes the output as it comes.
-constexpr std::size_t near_end_bytes = 24;
+// While the final Enter waits, how often output that comes is taken: a program's closing text
+// is seen this soon, and its many small writes still do not each wake the judge.
+constexpr long long enter_tick_microseconds = 100;
 // Once the closing text is seen, how soon the program is looked at again while it does not yet
 // wait to read: from this, doubling up to a tick.
 constexpr long long first_look_microseconds = 20;
@@ -481,8 +474,8 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
   bool errors_open = true;
   // The program's output is taken a tick at a time while it comes slowly, so that its many
   // small writes do not each wake the judge (a pipe wakes its reader only when it was empty);
-  // at once while it comes faster than a tick takes it. While the final Enter waits for the
-  // closing text, output wakes the judge, and is given a moment to gather but near its end.
+  // at once while it comes faster than a tick takes it. While the final Enter waits, output
+  // that comes is taken a short tick at a time, and once it stops, as soon as more comes.
   bool coming_fast = false;
   bool quiet = false;  // the last turn brought no output
   bool enter_due = !dialogue.closing.empty();
@@ -490,10 +483,6 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
   std::optional<std::chrono::steady_clock::time_point> closing_at;  // when it was first seen
   long long look_microseconds = first_look_microseconds;
   auto last_output_at = start;  // where what a program waits at cannot be seen, quiet this long
-  // When output first woke the judge, and how much it had taken: the pace it comes at is
-  // measured from there.
-  std::optional<std::chrono::steady_clock::time_point> first_output_at;
-  std::size_t first_output = 0;
   for (;;) {
     if (has_ended(pid)) {
       run.end = RunEnd::exited;
@@ -540,26 +529,15 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
         enter_due = false;
       }
     }
-    // While the final Enter waits, the judge sleeps until the output should be near its
-    // expected end, at the pace it has come so far, and is woken by each write from there.
-    const bool near_end = run.output.size() + near_end_bytes >= dialogue.expected_output;
-    const bool pace_known = first_output_at && run.output.size() > first_output;
-    const bool watch_output = coming_fast || (enter_due && (near_end || !pace_known));
+    const bool watch_output = coming_fast || (enter_due && quiet);
     long long wait =
         std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count() + 1;
     wait = std::min<long long>(wait, ended_handle < 0 ? 5000 : output_tick_microseconds);
     if (enter_due && closing_at) {
       wait = std::min(wait, look_microseconds);
       look_microseconds = std::min(2 * look_microseconds, output_tick_microseconds);
-    } else if (enter_due && !near_end && pace_known) {
-      const double pace =
-          std::chrono::duration<double, std::micro>(now - *first_output_at).count() /
-          static_cast<double>(run.output.size() - first_output);
-      const double to_near_end =
-          pace_share * pace *
-          static_cast<double>(dialogue.expected_output - near_end_bytes - run.output.size());
-      wait = std::min(wait,
-                      std::max(shortest_sleep_microseconds, static_cast<long long>(to_near_end)));
+    } else if (enter_due && !quiet) {
+      wait = std::min(wait, enter_tick_microseconds);
     }
     pollfd watched[4] = {{watch_output && output_open ? started.output : -1, POLLIN, 0},
                          {watch_output && errors_open ? started.errors : -1, POLLIN, 0},
@@ -567,17 +545,6 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
                          {pending.empty() ? -1 : started.input, POLLOUT, 0}};
     const int ready = wait_for(watched, 4, wait);
     if (ready < 0 && errno != EINTR) break;
-    // Output that wakes the judge before its pace is known is given a moment to gather.
-    if (ready > 0 && !coming_fast && !near_end && !pace_known &&
-        (watched[0].revents & POLLIN) != 0) {
-      // The pace is measured from the moment output first woke the judge.
-      if (!first_output_at) {
-        first_output_at = std::chrono::steady_clock::now();
-        first_output = run.output.size();
-      }
-      pollfd ended[1] = {{ended_handle, POLLIN, 0}};
-      wait_for(ended, 1, gather_microseconds);
-    }
     if (!pending.empty()) type_pending();
     const std::size_t had = run.output.size();
     if (output_open) {
@@ -587,10 +554,6 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
     coming_fast = run.output.size() - had >= fast_output_bytes;
     quiet = run.output.size() == had;
     if (!quiet) last_output_at = std::chrono::steady_clock::now();
-    if (!first_output_at && !quiet) {
-      first_output_at = std::chrono::steady_clock::now();
-      first_output = run.output.size();
-    }
   }
   // Nothing it started outlives the run; then what is already in the pipes is taken.
   const int wait_status = end_started(started);
