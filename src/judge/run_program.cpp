@@ -152,9 +152,11 @@ bool become(uid_t user) {
 
 // The child, between its start and the exec, in the judge's memory while the judge's thread
 // waits: async-signal-safe calls alone, nothing of the judge's memory written but
-// `exec_error`, where a failed start leaves its error number before it ends.
-[[noreturn]] void start_child(const ChildSetup& setup, int input, int output, int errors,
-                              int& exec_error, const RunLimits& limits) {
+// `exec_error`, where a failed start leaves its error number. It returns the exit status of a
+// failed start (nothing it calls is noreturn, which a sanitizer would take for the end of a
+// stack it does not know).
+int start_child(const ChildSetup& setup, int input, int output, int errors, int& exec_error,
+                const RunLimits& limits) {
   // A session of its own: its own process group, and no controlling terminal to write to or
   // type into.
   ::setsid();
@@ -195,7 +197,7 @@ bool become(uid_t user) {
   if (ready && setup.user != static_cast<uid_t>(-1)) ready = become(setup.user);
   if (ready) ::execve(setup.program, setup.arguments, setup.environment);
   exec_error = errno != 0 ? errno : ENOEXEC;
-  ::_exit(127);
+  return 127;
 }
 
 // What the child is given, in the memory it shares with the judge until its exec.
@@ -208,10 +210,11 @@ struct ChildStart {
   int exec_error;
 };
 
+// The child ends with what this returns.
 int child_main(void* start) {
   auto& given = *static_cast<ChildStart*>(start);
-  start_child(*given.setup, given.input, given.output, given.errors, given.exec_error,
-              *given.limits);
+  return start_child(*given.setup, given.input, given.output, given.errors, given.exec_error,
+                     *given.limits);
 }
 
 // The process's end as a pidfd shows it: readable once it has ended. -1 where the system has
