@@ -1,7 +1,6 @@
 #include "judge/run_program.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/close_range.h>
 #include <poll.h>
 #include <pthread.h>
