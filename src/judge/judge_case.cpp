@@ -44,12 +44,11 @@ Expectation expectation_for(const Case& c) {
 
 // What the program gets typed: the name and Enter, then the source or, once it has written the
 // closing text and waits, the final Enter.
-Dialogue dialogue_for(const Case& c, const Expectation& expected) {
+Dialogue dialogue_for(const Case& c) {
   const bool typed_source = cases::source_typed(c);
   return {.typed = cases::typed_at_prompt(c),
           .then_end = typed_source,
-          .closing = typed_source ? std::string_view() : closing_text,
-          .expected_output = expected.output.size()};
+          .closing = typed_source ? std::string_view() : closing_text};
 }
 
 // The output line, from 1, that holds `text` first; 0 for none.
@@ -144,7 +143,7 @@ Judged run_case(const Case& c, const Expectation& expected, const JudgeSettings&
       .processes = settings.processes,
       .write_bytes = settings.sandbox.write_bytes};
   CaseGroup* const group = worker_group(settings, worker);
-  const Dialogue dialogue = dialogue_for(c, expected);
+  const Dialogue dialogue = dialogue_for(c);
   Judged judged;
   if (settings.sandbox.used) {
     judged.run = run_program(launch_inside(settings.sandbox, settings.command, c, worker.index),

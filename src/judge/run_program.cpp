@@ -1,9 +1,9 @@
 #include "judge/run_program.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/close_range.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -32,16 +33,9 @@ namespace {
 
 // How often output that comes slowly is taken, and what a tick must bring to count as fast.
 constexpr long long output_tick_microseconds = 2000;
-// While the final Enter waits: the first output is given this long to gather before it is
-// taken, to show the pace it comes at;
-constexpr long long gather_microseconds = 100;
-// then the judge sleeps this share of the time to the output's expected end at that pace (a wake
-// too early costs less than one too late, and the pace measured first, while the program opens
-// its source, is slow), at least this long;
-constexpr double pace_share = 0.5;
-constexpr long long shortest_sleep_microseconds = 50;
-// and within this many bytes of the expected end takes the output as it comes.
-constexpr std::size_t near_end_bytes = 24;
+// While the final Enter waits, how often output that comes is taken: a program's closing text
+// is seen this soon, and its many small writes still do not each wake the judge.
+constexpr long long enter_tick_microseconds = 100;
 // Once the closing text is seen, how soon the program is looked at again while it does not yet
 // wait to read: from this, doubling up to a tick.
 constexpr long long first_look_microseconds = 20;
@@ -148,14 +142,20 @@ bool stage(const Staged* staged, std::size_t count) {
 // Becomes `user` for good, its group of the same number and no other group.
 bool become(uid_t user) {
   const auto group = static_cast<gid_t>(user);
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(group, group, group) == 0 &&
-         ::setresuid(user, user, user) == 0;
+  // The system calls themselves: the C library's wrappers would have every thread of the judge,
+  // whose memory the child shares, change its users too.
+  return ::syscall(SYS_setgroups, 0, nullptr) == 0 &&
+         ::syscall(SYS_setresgid, group, group, group) == 0 &&
+         ::syscall(SYS_setresuid, user, user, user) == 0;
 }
 
-// The child, between fork and exec: async-signal-safe calls alone. Reports a failed exec's
-// error number through `exec_report` and ends.
-[[noreturn]] void start_child(const ChildSetup& setup, int input, int output, int errors,
-                              int exec_report, const RunLimits& limits) {
+// The child, between its start and the exec, in the judge's memory while the judge's thread
+// waits: async-signal-safe calls alone, nothing of the judge's memory written but
+// `exec_error`, where a failed start leaves its error number. It returns the exit status of a
+// failed start (nothing it calls is noreturn, which a sanitizer would take for the end of a
+// stack it does not know).
+int start_child(const ChildSetup& setup, int input, int output, int errors, int& exec_error,
+                const RunLimits& limits) {
   // A session of its own: its own process group, and no controlling terminal to write to or
   // type into.
   ::setsid();
@@ -195,10 +195,25 @@ bool become(uid_t user) {
   if (ready) ready = stage(setup.staged, setup.staged_count);
   if (ready && setup.user != static_cast<uid_t>(-1)) ready = become(setup.user);
   if (ready) ::execve(setup.program, setup.arguments, setup.environment);
-  const int error = errno;
-  // A failed report changes nothing: the exit status says the start failed too.
-  [[maybe_unused]] const ssize_t written = ::write(exec_report, &error, sizeof error);
-  ::_exit(127);
+  exec_error = errno != 0 ? errno : ENOEXEC;
+  return 127;
+}
+
+// What the child is given, in the memory it shares with the judge until its exec.
+struct ChildStart {
+  const ChildSetup* setup;
+  int input;
+  int output;
+  int errors;
+  const RunLimits* limits;
+  int exec_error;
+};
+
+// The child ends with what this returns.
+int child_main(void* start) {
+  auto& given = *static_cast<ChildStart*>(start);
+  return start_child(*given.setup, given.input, given.output, given.errors, given.exec_error,
+                     *given.limits);
 }
 
 // The process's end as a pidfd shows it: readable once it has ended. -1 where the system has
@@ -337,15 +352,13 @@ Started start_program(const Launch& launch, const RunLimits& limits, const CaseG
   Pipe to_program = make_pipe();
   Pipe from_program = make_pipe();
   Pipe errors_pipe = make_pipe();
-  Pipe exec_report = make_pipe();
   const auto close_all = [&] {
-    for (Pipe* pipe : {&to_program, &from_program, &errors_pipe, &exec_report}) {
+    for (Pipe* pipe : {&to_program, &from_program, &errors_pipe}) {
       close_handle(pipe->read_end);
       close_handle(pipe->write_end);
     }
   };
-  if (to_program.read_end < 0 || from_program.read_end < 0 || errors_pipe.read_end < 0 ||
-      exec_report.read_end < 0) {
+  if (to_program.read_end < 0 || from_program.read_end < 0 || errors_pipe.read_end < 0) {
     started.error = errno;
     close_all();
     return started;
@@ -362,31 +375,39 @@ Started start_program(const Launch& launch, const RunLimits& limits, const CaseG
                          .staged_count = launch.staged.size(),
                          .user = launch.user,
                          .group = group};
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    started.error = errno;
-    close_all();
-    return started;
-  }
-  if (pid == 0) {
-    start_child(setup, to_program.read_end, from_program.write_end, errors_pipe.write_end,
-                exec_report.write_end, limits);
-  }
+  ChildStart given{.setup = &setup,
+                   .input = to_program.read_end,
+                   .output = from_program.write_end,
+                   .errors = errors_pipe.write_end,
+                   .limits = &limits,
+                   .exec_error = 0};
+  // The child shares the judge's memory until its exec, as a spawn does, while this thread
+  // waits: no copy of the judge's page tables (a fork costs a case a third of a millisecond and
+  // stalls the other workers' page faults meanwhile). It starts with every signal blocked, so
+  // that none of the judge's handlers runs in it. Its stack is this thread's own, used by no
+  // one else while it waits.
+  alignas(16) static thread_local std::byte child_stack[64 * 1024];
+  sigset_t all{};
+  sigset_t before{};
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t pid = ::clone(child_main, child_stack + sizeof child_stack,
+                            CLONE_VM | CLONE_VFORK | SIGCHLD, &given);
+  const int clone_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   close_handle(to_program.read_end);
   close_handle(from_program.write_end);
   close_handle(errors_pipe.write_end);
-  close_handle(exec_report.write_end);
-
-  // The exec report's pipe closes at the exec; an error number arrives when it failed.
-  int exec_error = 0;
-  ssize_t reported = -1;
-  do {
-    reported = ::read(exec_report.read_end, &exec_error, sizeof exec_error);
-  } while (reported < 0 && errno == EINTR);
-  close_handle(exec_report.read_end);
-  if (reported == static_cast<ssize_t>(sizeof exec_error)) {
-    ::waitpid(pid, nullptr, 0);
-    started.error = exec_error;
+  if (pid < 0) {
+    started.error = clone_error;
+    close_all();
+    return started;
+  }
+  // The child has made its exec, or ended with the reason it could not.
+  if (given.exec_error != 0) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    started.error = given.exec_error;
     close_all();
     return started;
   }
@@ -455,8 +476,8 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
   bool errors_open = true;
   // The program's output is taken a tick at a time while it comes slowly, so that its many
   // small writes do not each wake the judge (a pipe wakes its reader only when it was empty);
-  // at once while it comes faster than a tick takes it. While the final Enter waits for the
-  // closing text, output wakes the judge, and is given a moment to gather but near its end.
+  // at once while it comes faster than a tick takes it. While the final Enter waits, output
+  // that comes is taken a short tick at a time, and once it stops, as soon as more comes.
   bool coming_fast = false;
   bool quiet = false;  // the last turn brought no output
   bool enter_due = !dialogue.closing.empty();
@@ -464,10 +485,6 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
   std::optional<std::chrono::steady_clock::time_point> closing_at;  // when it was first seen
   long long look_microseconds = first_look_microseconds;
   auto last_output_at = start;  // where what a program waits at cannot be seen, quiet this long
-  // When output first woke the judge, and how much it had taken: the pace it comes at is
-  // measured from there.
-  std::optional<std::chrono::steady_clock::time_point> first_output_at;
-  std::size_t first_output = 0;
   for (;;) {
     if (has_ended(pid)) {
       run.end = RunEnd::exited;
@@ -514,26 +531,15 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
         enter_due = false;
       }
     }
-    // While the final Enter waits, the judge sleeps until the output should be near its
-    // expected end, at the pace it has come so far, and is woken by each write from there.
-    const bool near_end = run.output.size() + near_end_bytes >= dialogue.expected_output;
-    const bool pace_known = first_output_at && run.output.size() > first_output;
-    const bool watch_output = coming_fast || (enter_due && (near_end || !pace_known));
+    const bool watch_output = coming_fast || (enter_due && quiet);
     long long wait =
         std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count() + 1;
     wait = std::min<long long>(wait, ended_handle < 0 ? 5000 : output_tick_microseconds);
     if (enter_due && closing_at) {
       wait = std::min(wait, look_microseconds);
       look_microseconds = std::min(2 * look_microseconds, output_tick_microseconds);
-    } else if (enter_due && !near_end && pace_known) {
-      const double pace =
-          std::chrono::duration<double, std::micro>(now - *first_output_at).count() /
-          static_cast<double>(run.output.size() - first_output);
-      const double to_near_end =
-          pace_share * pace *
-          static_cast<double>(dialogue.expected_output - near_end_bytes - run.output.size());
-      wait = std::min(wait,
-                      std::max(shortest_sleep_microseconds, static_cast<long long>(to_near_end)));
+    } else if (enter_due && !quiet) {
+      wait = std::min(wait, enter_tick_microseconds);
     }
     pollfd watched[4] = {{watch_output && output_open ? started.output : -1, POLLIN, 0},
                          {watch_output && errors_open ? started.errors : -1, POLLIN, 0},
@@ -541,17 +547,6 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
                          {pending.empty() ? -1 : started.input, POLLOUT, 0}};
     const int ready = wait_for(watched, 4, wait);
     if (ready < 0 && errno != EINTR) break;
-    // Output that wakes the judge before its pace is known is given a moment to gather.
-    if (ready > 0 && !coming_fast && !near_end && !pace_known &&
-        (watched[0].revents & POLLIN) != 0) {
-      // The pace is measured from the moment output first woke the judge.
-      if (!first_output_at) {
-        first_output_at = std::chrono::steady_clock::now();
-        first_output = run.output.size();
-      }
-      pollfd ended[1] = {{ended_handle, POLLIN, 0}};
-      wait_for(ended, 1, gather_microseconds);
-    }
     if (!pending.empty()) type_pending();
     const std::size_t had = run.output.size();
     if (output_open) {
@@ -561,10 +556,6 @@ ProgramRun run_program(const Launch& launch, const Dialogue& dialogue, const Run
     coming_fast = run.output.size() - had >= fast_output_bytes;
     quiet = run.output.size() == had;
     if (!quiet) last_output_at = std::chrono::steady_clock::now();
-    if (!first_output_at && !quiet) {
-      first_output_at = std::chrono::steady_clock::now();
-      first_output = run.output.size();
-    }
   }
   // Nothing it started outlives the run; then what is already in the pipes is taken.
   const int wait_status = end_started(started);

@@ -36,8 +36,6 @@ struct Dialogue {
   // The final Enter is typed once the output holds `closing` and the program waits to read;
   // empty: it is never typed.
   std::string_view closing;
-  // What a right run writes: near its end the output is taken as it comes, not a tick at a time.
-  std::size_t expected_output = 0;
 };
 
 enum class FinalEnter : std::uint8_t {
