@@ -128,8 +128,9 @@ std::string gradescope_results(const SubmissionReport& report, double seconds) {
   results["score"] = score.points;
   results["execution_time"] = std::llround(seconds);
   std::string output;
-  if (!report.built)
+  if (!report.built) {
     output += "**Not built:**\n\n" + judge::code_block(safe(report.build_output)) + "\n";
+  }
   const std::vector<std::pair<std::string, int>> faults = visible_faults(report);
   if (!faults.empty()) output += "Faults in the visible cases:\n\n";
   for (const auto& [name, count] : faults) {
