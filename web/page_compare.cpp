@@ -85,15 +85,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* pascals_page_compare(const char* source,
 // ended by a NUL, in memory the caller releases with free().
 extern "C" EMSCRIPTEN_KEEPALIVE char* pascals_page_faults() {
   std::string out = "[";
-#define PASCALS_PAGE_FAULT(id, name, rule)                       \
-  out += out.size() > 1 ? ",{" : "{";                            \
-  append_key(out, "fault");                                      \
-  append_bytes(out, fault_name(pascals::comparison::Fault::id)); \
-  append_key(out, "rule");                                       \
-  append_bytes(out, fault_rule(pascals::comparison::Fault::id)); \
-  out += '}';
-  PASCALS_FAULTS(PASCALS_PAGE_FAULT)
-#undef PASCALS_PAGE_FAULT
+  for (const pascals::comparison::Fault fault : pascals::comparison::all_faults) {
+    out += out.size() > 1 ? ",{" : "{";
+    append_key(out, "fault");
+    append_bytes(out, pascals::comparison::fault_name(fault));
+    append_key(out, "rule");
+    append_bytes(out, pascals::comparison::fault_rule(fault));
+    out += '}';
+  }
   out += ']';
   return pascals::page::released(out);
 }

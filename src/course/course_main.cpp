@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include "course/report_file.h"
 #include "judge/interruption.h"
 #include "judge/leftovers.h"
+#include "judge/options.h"
 #include "judge/pool.h"
 #include "judge/reports.h"
 #include "judge/run_program.h"
@@ -138,8 +140,10 @@ std::string parse_arguments(const std::vector<std::string_view>& arguments, Argu
     const auto number = [&](int& into, int low) {
       std::string text;
       if (!value(text)) return false;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), into);
-      return error == std::errc() && end == text.data() + text.size() && into >= low;
+      const std::optional<long long> read =
+          judge::whole_number(text, low, std::numeric_limits<int>::max());
+      if (read) into = static_cast<int>(*read);
+      return read.has_value();
     };
     if (options_end || !argument.starts_with('-') || argument == "-") {
       if (parsed.course.empty() && !parsed.merge && parsed.paths.empty()) {

@@ -64,9 +64,6 @@ std::string usage_text() {
          "--sandbox off, or a report that cannot be written.\n";
 }
 
-namespace {
-
-// `text` as a whole number in [low, high], or nothing.
 std::optional<long long> whole_number(std::string_view text, long long low, long long high) {
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -75,6 +72,8 @@ std::optional<long long> whole_number(std::string_view text, long long low, long
   }
   return value;
 }
+
+namespace {
 
 // `text` as a positive number of seconds, fractions allowed.
 std::optional<double> seconds(std::string_view text) {

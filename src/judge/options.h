@@ -48,4 +48,7 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments);
 // The answer to --help.
 std::string usage_text();
 
+// `text` as a whole number in [low, high], or nothing: the options' one way to read a count.
+std::optional<long long> whole_number(std::string_view text, long long low, long long high);
+
 }  // namespace pascals::judge
